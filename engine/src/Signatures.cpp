@@ -1,0 +1,114 @@
+// The scan text operations and the fifteen signature checks of mFileScan.
+#include <algorithm>
+
+#include "CheckTable.h"
+#include "tarnovel/mFileScan.h"
+
+namespace mFileScan {
+
+namespace {
+
+// The bytes a program's strings are padded and interleaved with: space, the zero byte of
+// 16-bit text, and the two control bytes 0x1C and 0x16 that VB string tables carry.
+constexpr bool IsDropped(unsigned char byte) {
+    return byte == 0x20 || byte == 0x00 || byte == 0x1C || byte == 0x16;
+}
+
+constexpr unsigned char Lower(unsigned char byte) {
+    if (byte >= 'A' && byte <= 'Z') {
+        return static_cast<unsigned char>(byte + ('a' - 'A'));
+    }
+    return byte == 0x9F ? 0xFF : byte;
+}
+
+}  // namespace
+
+std::string NormalizeText(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        if (!IsDropped(static_cast<unsigned char>(c))) {
+            result.push_back(c);
+        }
+    }
+    return result;
+}
+
+std::string LowerCaseText(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](char c) { return static_cast<char>(Lower(static_cast<unsigned char>(c))); });
+    return result;
+}
+
+SearchText::SearchText(std::string_view scanText) {
+    text_.reserve(scanText.size());
+    for (const char c : scanText) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!IsDropped(byte)) {
+            text_.push_back(static_cast<char>(Lower(byte)));
+        }
+    }
+}
+
+std::array<std::string_view, 4> PatternsOf(Signature signature) {
+    return tarnovel::detail::EntryOf(signature).patterns;
+}
+
+bool Check(Signature signature, const SearchText& text) {
+    const std::string_view haystack = text.View();
+    for (const std::string_view pattern : tarnovel::detail::EntryOf(signature).patterns) {
+        if (!pattern.empty() && haystack.find(pattern) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CheckUPX(std::string_view text) {
+    return Check(Signature::UPX, SearchText(text));
+}
+bool CheckASPACK(std::string_view text) {
+    return Check(Signature::ASPACK, SearchText(text));
+}
+bool CheckMSINET(std::string_view text) {
+    return Check(Signature::MSINET, SearchText(text));
+}
+bool CheckWinsock(std::string_view text) {
+    return Check(Signature::Winsock, SearchText(text));
+}
+bool CheckInternetApp(std::string_view text) {
+    return Check(Signature::InternetApp, SearchText(text));
+}
+bool CheckYahooRegistry(std::string_view text) {
+    return Check(Signature::YahooRegistry, SearchText(text));
+}
+bool CheckRegistryDll(std::string_view text) {
+    return Check(Signature::RegistryDll, SearchText(text));
+}
+bool CheckEOptions(std::string_view text) {
+    return Check(Signature::EOptions, SearchText(text));
+}
+bool CheckMagic(std::string_view text) {
+    return Check(Signature::Magic, SearchText(text));
+}
+bool CheckUserID(std::string_view text) {
+    return Check(Signature::UserID, SearchText(text));
+}
+bool CheckBrowser(std::string_view text) {
+    return Check(Signature::Browser, SearchText(text));
+}
+bool CheckYahooDir(std::string_view text) {
+    return Check(Signature::YahooDir, SearchText(text));
+}
+bool CheckLogin(std::string_view text) {
+    return Check(Signature::Login, SearchText(text));
+}
+bool CheckWinRun(std::string_view text) {
+    return Check(Signature::WinRun, SearchText(text));
+}
+bool CheckVBApp(std::string_view text) {
+    return Check(Signature::VBApp, SearchText(text));
+}
+
+}  // namespace mFileScan

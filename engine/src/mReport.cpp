@@ -1,0 +1,134 @@
+// The scan driver: one call of ScanFile is one scan from start to end.
+#include "tarnovel/mReport.h"
+
+#include <cstdint>
+
+#include "CheckTable.h"
+#include "FileLoader.h"
+#include "tarnovel/mFileScan.h"
+
+namespace mReport {
+
+namespace {
+
+using tarnovel::detail::CheckEntry;
+using tarnovel::detail::kChecks;
+
+constexpr int kOptionColumn = 1;
+constexpr int kStatusColumn = 2;
+
+// A name is shown when it has 1 to 31 bytes as read from the file; a longer one is the
+// reader running past its entry rather than a name.
+constexpr std::size_t kLongestShownName = 31;
+
+bool IsShown(const std::string& name) {
+    return !name.empty() && name.size() <= kLongestShownName;
+}
+
+ReportRow CheckRow(const CheckEntry& entry, bool found, std::string_view path) {
+    ReportRow row;
+    row.Key = entry.key;
+    row.Icon = found ? entry.foundIcon : kIconClean;
+    row.OptionText = found ? entry.foundOption : entry.notFoundOption;
+    row.OptionToolTip = entry.optionTip.value_or(path);
+    row.StatusText = found ? entry.foundText : entry.notFoundText;
+    if (found) {
+        row.Bold = true;
+        row.StatusColour = entry.colour;
+        if (!entry.findingTip.empty()) {
+            row.FindingToolTip = std::string(entry.findingTip);
+        }
+    }
+    return row;
+}
+
+ReportRow InformationRow(std::string_view key, std::string_view label, const std::string& name) {
+    ReportRow row;
+    row.Key = key;
+    row.Icon = kIconInformation;
+    row.OptionText = std::string(label) + mFileScan::Windows1252ToUtf8(name);
+    row.OptionToolTip = row.OptionText;
+    row.StatusText = "Information";
+    row.Bold = true;
+    return row;
+}
+
+ReportRow SummaryRow(std::int16_t foundCount, std::string_view path) {
+    ReportRow row;
+    row.Key = "Report";
+    row.Icon = kIconSummary;
+    row.OptionText = path;
+    row.Bold = true;
+    if (foundCount > 0) {
+        const std::string count = std::to_string(foundCount);
+        row.OptionToolTip = count + " Item(s) Found";
+        row.StatusText = count + " Item(s)";
+    } else {
+        row.OptionToolTip = "File Appears Clean";
+        row.StatusText = "Clean";
+    }
+    return row;
+}
+
+}  // namespace
+
+void WriteRow(ReportView& view, const ReportRow& row) {
+    view.InsertRowAtTop(row.Key, row.Icon);
+    view.AddSubItem(kOptionColumn, row.Key, row.OptionText, row.OptionToolTip);
+    view.AddSubItem(kStatusColumn, row.Key + "1", row.StatusText, std::nullopt);
+    if (row.Bold) {
+        view.SetSubItemBold(kOptionColumn);
+        view.SetSubItemBold(kStatusColumn);
+    }
+    if (row.StatusColour) {
+        view.SetSubItemForeColor(kStatusColumn, *row.StatusColour);
+    }
+    if (row.FindingToolTip) {
+        view.SetSubItemToolTip(kOptionColumn, *row.FindingToolTip);
+    }
+}
+
+void ScanFile(std::string_view path, ReportView& view) {
+    std::int16_t foundCount = 0;
+
+    view.SetStatus("Loading Program Into Temp");
+    tarnovel::detail::LoadResult loaded = tarnovel::detail::LoadWholeFile(path);
+    if (!loaded.failure.empty()) {
+        view.SetStatus(loaded.failure);
+        return;
+    }
+    const std::string_view scanText = loaded.content.View();
+
+    // The readers need the raw bytes: their markers are made of the zero bytes and header
+    // values that the checks' normalisation removes.
+    const std::string productName = mFileScan::GetProductName(scanText);
+    const std::string internalName = mFileScan::GetInternalName(scanText);
+    const bool showProduct = IsShown(productName);
+    const bool showInternal = IsShown(internalName);
+
+    const mFileScan::SearchText searchText(scanText);
+
+    view.ClearRows();
+    for (const CheckEntry& entry : kChecks) {
+        if (entry.signature == mFileScan::Signature::VBApp) {
+            if (showInternal) {
+                WriteRow(view, InformationRow("Internal", "Internal Name: ", internalName));
+            }
+            if (showProduct) {
+                WriteRow(view, InformationRow("Product", "Product Name: ", productName));
+            }
+        }
+        const bool found = mFileScan::Check(entry.signature, searchText);
+        view.SetStatus(found ? entry.foundStatus : entry.notFoundStatus);
+        WriteRow(view, CheckRow(entry, found, path));
+        if (found && entry.counted) {
+            ++foundCount;
+        }
+    }
+
+    view.SetStatus("File Scanning Stopped");
+    WriteRow(view, SummaryRow(foundCount, path));
+    view.SetStatus(std::to_string(foundCount) + " Item(s) Found...");
+}
+
+}  // namespace mReport

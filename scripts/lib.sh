@@ -1,0 +1,46 @@
+# Shared by scripts/run and scripts/test: makes sure the Debian packages a step needs are
+# installed. As root it installs what is missing with apt-get; otherwise it prints the
+# exact command and stops.
+
+# Packages to build the engine, the window and the tests.
+TARNOVEL_BUILD_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-base-dev qt6-svg-dev libgl-dev
+    fonts-liberation2
+)
+
+tarnovel_missing_packages() {
+    local missing=() package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    printf '%s\n' "${missing[@]}"
+}
+
+# tarnovel_ensure_packages PACKAGE... : installs the missing ones or explains how.
+tarnovel_ensure_packages() {
+    local missing
+    mapfile -t missing < <(tarnovel_missing_packages "$@")
+    [ "${#missing[@]}" -eq 0 ] && return 0
+    [ -z "${missing[0]}" ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq
+        apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    else
+        echo "Missing packages. Install them with:" >&2
+        echo "  sudo apt-get install --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
+}
+
+# tarnovel_configure BUILD_DIR [CMAKE_ARGS...]
+tarnovel_configure() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@"
+}

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ExpectedReport.h"
+#include "RecordingView.h"
+#include "StringTable.h"
+#include "TempDir.h"
+#include "tarnovel/mReport.h"
+
+namespace {
+
+using namespace std::string_literals;
+using tarnovel::testing::ExpectedScan;
+using tarnovel::testing::ExpectSameTrace;
+using tarnovel::testing::RecordingView;
+using tarnovel::testing::StringEntry;
+using tarnovel::testing::TempDir;
+
+std::vector<std::string> Scan(const std::filesystem::path& path) {
+    RecordingView view;
+    mReport::ScanFile(path.string(), view);
+    return view.calls;
+}
+
+// Text holding every pattern of the fifteen checks, each in a form the file could hold.
+std::string EveryPattern() {
+    return "UPX!|ASPack|MSINet|Winsock|InternetExplorer.Application|Software\\Yahoo!|"
+           "advapi32.dll|EOptions String|Magic|Yahoo! User ID|WebBrowser1|"
+           "C:\\Program Files\\Yahoo!\\Messenger|/config/login?|"
+           "Software\\Microsoft\\Windows\\CurrentVersion\\Run|MSVBVM60.DLL";
+}
+
+TEST(ScanFile, EmptyFileGivesTheCleanReport) {
+    TempDir dir;
+    const auto path = dir.Write("empty.exe", "");
+    const auto calls = Scan(path);
+    ExpectSameTrace(calls, ExpectedScan(path.string(), {}));
+    // A few lines written out in full, as the user reads them.
+    EXPECT_EQ(calls.back(), "SetStatus|0 Item(s) Found...");
+    EXPECT_NE(std::find(calls.begin(), calls.end(),
+                        "AddSubItem|1|YahooDir|Default Yahoo! Directory Call  Not Found|" +
+                            path.string()),
+              calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "AddSubItem|2|User ID1|Clean|(none)"),
+              calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetStatus|Program Does Not Use The Registry"),
+              calls.end());
+}
+
+TEST(ScanFile, EveryCheckFoundCountsFourteen) {
+    TempDir dir;
+    const auto path = dir.Write("all.exe", EveryPattern());
+    const auto calls = Scan(path);
+    ExpectSameTrace(calls, ExpectedScan(path.string(), std::bitset<15>().set()));
+    EXPECT_EQ(calls.back(), "SetStatus|14 Item(s) Found...");
+}
+
+TEST(ScanFile, VisualBasicAloneIsNotCounted) {
+    TempDir dir;
+    const auto path = dir.Write("vb.exe", "MSVBVM60.DLL");
+    const auto calls = Scan(path);
+    std::bitset<15> found;
+    found[14] = true;
+    ExpectSameTrace(calls, ExpectedScan(path.string(), found));
+    EXPECT_EQ(calls.back(), "SetStatus|0 Item(s) Found...");
+}
+
+TEST(ScanFile, InformationRowsShowNamesOfOneToThirtyOneBytes) {
+    struct Case {
+        std::string internal, product;
+        std::string shownInternal, shownProduct;
+    };
+    const std::string n31(31, 'i');
+    const std::string n32(32, 'p');
+    const Case cases[] = {
+        {"hbledger", "Harbor Ledger", "hbledger", "Harbor Ledger"},
+        {n31, n32, n31, ""},
+        {n32, n31, "", n31},
+        // Windows-1252 bytes are shown as their characters; the length counts bytes.
+        {"caf\xe9", std::string(31, '\x80'), "caf\u00e9",
+         [] {
+             std::string euros;
+             for (int i = 0; i < 31; ++i) {
+                 euros += "\u20ac";
+             }
+             return euros;
+         }()},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.internal + " / " + c.product);
+        const auto entryLength = [](const std::string& value, std::size_t keyBytes) {
+            const std::size_t unpadded = keyBytes + 2 * value.size() + 2;
+            return static_cast<std::uint16_t>((unpadded + 3) / 4 * 4);
+        };
+        const std::vector<StringEntry> entries{
+            {"ProductName", c.product, entryLength(c.product, 32),
+             static_cast<std::uint16_t>(2 * c.product.size() + 2)},
+            {"FileVersion", "1.2.3.456", 52, 20},
+            {"InternalName", c.internal, entryLength(c.internal, 32),
+             static_cast<std::uint16_t>(2 * c.internal.size() + 2)},
+            {"OriginalFilename", "hbl32.exe", 60, 20}};
+        const auto path = dir.Write(
+            "names.exe",
+            tarnovel::testing::InExecutable(tarnovel::testing::VersionResource(entries, false)));
+        ExpectSameTrace(Scan(path),
+                        ExpectedScan(path.string(), {}, c.shownInternal, c.shownProduct));
+    }
+}
+
+TEST(ScanFile, BothInformationRowsSitBetweenWinRunAndVBApp) {
+    TempDir dir;
+    const std::string table =
+        tarnovel::testing::VersionResource({{"ProductName", "Harbor Ledger", 60, 28},
+                                            {"FileVersion", "1.2.3.456", 52, 20},
+                                            {"InternalName", "hbledger", 52, 18},
+                                            {"OriginalFilename", "hbl32.exe", 60, 20}},
+                                           true);
+    const auto path = dir.Write("both.exe", table);
+    RecordingView view;
+    mReport::ScanFile(path.string(), view);
+    std::vector<std::string> inserted;
+    for (const std::string& call : view.calls) {
+        if (call.rfind("InsertRowAtTop|", 0) == 0) {
+            inserted.insert(inserted.begin(), call.substr(15, call.rfind('|') - 15));
+        }
+    }
+    ASSERT_EQ(inserted.size(), 18U);
+    const std::vector<std::string> top(inserted.begin(), inserted.begin() + 5);
+    EXPECT_EQ(top, (std::vector<std::string>{"Report", "VBApp", "Product", "Internal", "WinRun"}));
+    EXPECT_EQ(inserted.back(), "UPX");
+}
+
+TEST(ScanFile, PathIsShownExactlyAsGiven) {
+    TempDir dir;
+    const auto path = dir.Write("My Tool  Ünïcode ✓.EXE", "Registry");
+    const auto calls = Scan(path);
+    std::bitset<15> found;
+    found[6] = true;
+    ExpectSameTrace(calls, ExpectedScan(path.string(), found));
+}
+
+TEST(ScanFile, RepeatScanGivesTheSameReport) {
+    TempDir dir;
+    const auto path = dir.Write("again.exe", EveryPattern() + "\0\0"s);
+    EXPECT_EQ(Scan(path), Scan(path));
+}
+
+TEST(ScanFile, WriteRowOrder) {
+    RecordingView view;
+    mReport::ReportRow row;
+    row.Key = "K";
+    row.Icon = 8;
+    row.OptionText = "o";
+    row.OptionToolTip = "t";
+    row.StatusText = "s";
+    row.Bold = true;
+    row.StatusColour = mReport::Colour{1, 2, 3};
+    row.FindingToolTip = "f";
+    mReport::WriteRow(view, row);
+    EXPECT_EQ(view.calls, (std::vector<std::string>{
+                              "InsertRowAtTop|K|8", "AddSubItem|1|K|o|t",
+                              "AddSubItem|2|K1|s|(none)", "SetSubItemBold|1", "SetSubItemBold|2",
+                              "SetSubItemForeColor|2|1,2,3", "SetSubItemToolTip|1|f"}));
+}
+
+// ---- Files that cannot be read ---------------------------------------------------------
+
+std::vector<std::string> FailureTrace(std::string_view reason) {
+    return {"SetStatus|Loading Program Into Temp",
+            "SetStatus|Unable To Read File: " + std::string(reason)};
+}
+
+TEST(ScanFileFaults, UnreadablePathsEndWithANamedFailure) {
+    TempDir dir;
+    const auto fifo = dir.Path() / "pipe.exe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto regular = dir.Write("a.exe", "x");
+    struct Case {
+        std::filesystem::path path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir.Path() / "missing.exe", "No such file or directory"},
+        {dir.Path(), "Is a directory"},
+        {fifo, "Not A Regular File"},  // returns at once, with no writer on the pipe
+        {"/dev/null", "Not A Regular File"},
+        {regular / "b", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        EXPECT_EQ(Scan(c.path), FailureTrace(c.reason));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing.exe"));
+}
+
+TEST(ScanFileFaults, ScanningLeavesTheFileUntouched) {
+    TempDir dir;
+    const std::string content = EveryPattern() + "\r\n\x1a\0tail"s;
+    const auto path = dir.Write("keep.exe", content);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    Scan(path);
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+    std::ifstream in(path, std::ios::binary);
+    const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(now, content);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "StringTable.h"
+#include "tarnovel/mFileScan.h"
+
+namespace {
+
+using namespace std::string_literals;
+using tarnovel::testing::InExecutable;
+using tarnovel::testing::StringEntry;
+using tarnovel::testing::Utf16;
+using tarnovel::testing::VersionResource;
+
+TEST(TextBetween, CutsBetweenMarkers) {
+    struct Case {
+        std::string text, open, close, expected;
+    };
+    const Case cases[] = {
+        {"name=value;tail", "=", ";", "value"},
+        {"name=value", "=", ";", "value"},
+        {"abc,def", "", ",", "abc"},
+        {"abcdef", "", ",", "abcdef"},
+        {"name=value;tail", "=", "", ""},
+        {"a=b=c;d;e", "=", ";", "b=c"},
+        {"key;", "key", ";", ""},
+        {"key", "key", ";", ""},
+        {"", "=", ";", ""},           // an empty text
+        {"no marker", "=", ";", ""},  // the opening marker missing
+        {"\0\0x\0\1y"s, "\0"s, "\0\1"s, "\0x"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " / " + c.open + " / " + c.close);
+        EXPECT_EQ(mFileScan::TextBetween(c.text, c.open, c.close), c.expected);
+    }
+}
+
+struct Example {
+    const char* name;
+    std::vector<StringEntry> entries;
+    bool varFileInfoFirst;
+    std::string product;
+    std::string internal;
+};
+
+std::vector<Example> WorkedExamples() {
+    const StringEntry company{"CompanyName", "Brightwell Co", 60, 28};
+    const StringEntry company14{"CompanyName", "Brightwell Co", 60, 14};
+    const StringEntry product{"ProductName", "Harbor Ledger", 60, 28};
+    const StringEntry version4{"ProductVersion", "5, 4, 0, 2200", 64, 28};
+    const StringEntry fileVersion4{"FileVersion", "5.4.0.220", 52, 20};
+    const StringEntry internal4{"InternalName", "hbledger", 52, 18};
+    const StringEntry original4{"OriginalFilename", "hbl32.exe", 60, 20};
+    return {
+        {"bytes, padded, VarFileInfo first",
+         {company,
+          product,
+          {"FileVersion", "1.00", 44, 10},
+          {"ProductVersion", "1.00", 48, 10},
+          {"InternalName", "Harbor Ledger", 60, 28},
+          {"OriginalFilename", "Harbor Ledger.exe", 76, 36}},
+         true,
+         "Harbor Ledger",
+         "Harbor Ledger"},
+        {"both first approaches",
+         {company, product, {"FileVersion", "1.2.3.456", 52, 20}, internal4, original4},
+         true,
+         "Harbor Ledger",
+         "hbledger"},
+        {"characters, unpadded, StringFileInfo first",
+         {company14,
+          {"ProductName", "Harbor Ledger Deluxe", 74, 21},
+          {"ProductVersion", "5, 4, 0, 2200", 64, 14},
+          {"FileVersion", "5.4.0.220", 52, 10},
+          {"InternalName", "hbledger", 50, 9},
+          {"OriginalFilename", "hbl32.exe", 60, 10}},
+         false,
+         "Harbor Ledger Deluxe",
+         "hbledger"},
+        {"ProductVersion after ProductName",
+         {company, product, version4, fileVersion4, internal4, original4},
+         true,
+         "Harbor Ledger, 4, 0, 2200",
+         "hbledger"},
+        {"ProductVersion after a 32-character result",
+         {company,
+          {"ProductName", "Harbor Ledger Deluxe", 76, 42},
+          version4,
+          fileVersion4,
+          internal4,
+          original4},
+         true,
+         "Harbor Ledger Deluxe, 4, 0, 2200",
+         "hbledger"},
+        {"ProductVersion after a long name",
+         {company,
+          {"ProductName", "Harbor Ledger Deluxe Edition", 92, 58},
+          version4,
+          fileVersion4,
+          internal4,
+          original4},
+         true,
+         "Harbor Ledger Deluxe Edition",
+         "hbledger"},
+    };
+}
+
+TEST(VersionReaders, WorkedExamples) {
+    for (const Example& e : WorkedExamples()) {
+        SCOPED_TRACE(e.name);
+        const std::string text = InExecutable(VersionResource(e.entries, e.varFileInfoFirst));
+        EXPECT_EQ(mFileScan::GetProductName(text), e.product);
+        EXPECT_EQ(mFileScan::GetInternalName(text), e.internal);
+        // The block alone, without surrounding bytes, reads the same.
+        const std::string bare = VersionResource(e.entries, e.varFileInfoFirst);
+        EXPECT_EQ(mFileScan::GetProductName(bare), e.product);
+        EXPECT_EQ(mFileScan::GetInternalName(bare), e.internal);
+    }
+}
+
+TEST(VersionReaders, AbsentKeysAndMarkers) {
+    const std::string productKey = Utf16("ProductName").substr(0, 21);
+    const std::string internalKey = Utf16("InternalName").substr(0, 23);
+    EXPECT_EQ(mFileScan::GetProductName(""), "");
+    EXPECT_EQ(mFileScan::GetInternalName("plain bytes \0 and more"s), "");
+    // The product key without U+0014 and without U+0000 "," U+0000 gives nothing.
+    EXPECT_EQ(mFileScan::GetProductName("xx" + productKey + "\0\0\0H\0i\0\0\0"s), "");
+    // The internal key without "<" U+0000 goes straight to the fallback.
+    EXPECT_EQ(mFileScan::GetInternalName(internalKey + "\0\0\0h\0b\0\0\0\0\0L\0$\0\1\0"s), "hb");
+}
+
+TEST(VersionReaders, ShortCutsLeaveTheEmptyName) {
+    const std::string productKey = Utf16("ProductName").substr(0, 21);
+    const std::string internalKey = Utf16("InternalName").substr(0, 23);
+    // A closing marker right after the key leaves fewer than five characters to cut.
+    EXPECT_EQ(mFileScan::GetProductName(productKey + "\0a\x14\0\x01"s), "");
+    EXPECT_EQ(mFileScan::GetInternalName(internalKey + "ab"), "");
+    EXPECT_EQ(mFileScan::GetInternalName(internalKey), "");
+    EXPECT_EQ(mFileScan::GetProductName(productKey), "");
+}
+
+TEST(VersionReaders, FirstKeyIsUsedAndSpacesFollowTheirPath) {
+    const std::string internalKey = Utf16("InternalName").substr(0, 23);
+    // An earlier stray key wins even outside the version block.
+    const std::string stray = internalKey + "\0\0\0s\0t\0r\0a\0y\0\0\0\0\0<\0"s;
+    const std::string text =
+        stray + VersionResource({{"InternalName", "real", 44, 10}, {"X", "y", 60, 2}}, false);
+    EXPECT_EQ(mFileScan::GetInternalName(text), "stray");
+
+    const std::vector<StringEntry> spaced{{"ProductName", "  Harbor  ", 56, 22},
+                                          {"FileVersion", "1.2.3.456", 52, 20},
+                                          {"InternalName", "  hb  ", 44, 14},
+                                          {"OriginalFilename", "hbl32.exe", 60, 20}};
+    const std::string table = VersionResource(spaced, true);
+    // First approach: leading spaces of the product name go, trailing ones stay.
+    EXPECT_EQ(mFileScan::GetProductName(table), "Harbor  ");
+    EXPECT_EQ(mFileScan::GetInternalName(table), "  hb  ");
+
+    // Fallback (no U+0014 anywhere): the product name keeps its leading spaces.
+    const std::vector<StringEntry> fallback{{"ProductName", "  Harbor  ", 56, 22},
+                                            {"FileVersion", "1.00", 44, 10}};
+    EXPECT_EQ(mFileScan::GetProductName(VersionResource(fallback, true)), "  Harbor  ");
+}
+
+TEST(VersionReaders, CommaCut) {
+    // Fallback: the marker meets the comma inside the value.
+    const std::vector<StringEntry> fallback{{"ProductName", "Harbor, Ledger", 60, 30},
+                                            {"FileVersion", "1.00", 44, 10}};
+    EXPECT_EQ(mFileScan::GetProductName(VersionResource(fallback, true)), "Harbor");
+
+    // First approach: kept whole up to 32 characters, cut at the first comma beyond.
+    const auto first = [](const std::string& value) {
+        const auto length = static_cast<std::uint16_t>(32 + 2 * value.size() + 2);
+        return VersionResource(
+            {{"ProductName", value, length, static_cast<std::uint16_t>(2 * value.size() + 2)},
+             {"FileVersion", "1.2.3.456", 52, 20}},
+            true);
+    };
+    const std::string name32 = "Harbor, Ledger Deluxe Edition 32";
+    ASSERT_EQ(name32.size(), 32U);
+    EXPECT_EQ(mFileScan::GetProductName(first(name32)), name32);
+    EXPECT_EQ(mFileScan::GetProductName(first(name32 + "3")), "Harbor");
+}
+
+TEST(VersionReaders, LimitsCountTheRightCharacters) {
+    const std::string internalKey = Utf16("InternalName").substr(0, 23);
+    // A 31-character 16-bit name with its zero bytes is 3 + 62 + 4 = 69 characters, over
+    // 64: the first approach gives way to the fallback, which still reads it.
+    const std::string name31(31, 'n');
+    const std::string table = VersionResource(
+        {{"InternalName", name31, 96, 64}, {"OriginalFilename", "hbl32.exe", 60, 20}}, false);
+    EXPECT_EQ(mFileScan::GetInternalName(table), name31);
+    // Within 64 with zero bytes counted the first approach is taken whole.
+    const std::string near =
+        internalKey + "\0\0\0"s + Utf16("abcdefghijklmnopqrstuvwxyz01") + "\0\0\0\0<\0"s;
+    EXPECT_EQ(mFileScan::GetInternalName(near), "abcdefghijklmnopqrstuvwxyz01");
+}
+
+}  // namespace
