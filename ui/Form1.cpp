@@ -1,0 +1,385 @@
+#include "Form1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <limits>
+#include <string>
+
+#include "BuildInfo.h"
+#include "Fonts.h"
+#include "Layout.h"
+#include "tarnovel/mFileScan.h"
+
+namespace L = Layout::Form1;
+
+namespace {
+
+constexpr int kOptionColumn = 1;
+constexpr int kStatusColumn = 2;
+
+const QString kTitle = QStringLiteral("Tarnovel");
+const QString kBrowseFilter = QStringLiteral(".exe Files (*.exe*)");
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString DefaultChooseFile(QWidget* parent, const QString& proposedFileName,
+                          const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, QString(), proposedFileName, filter);
+}
+
+// A file dragged from a file manager arrives as a file:// URL; the box wants the path.
+QString DroppedLocalPath(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) {
+        return {};
+    }
+    const QUrl url = data->urls().constFirst();
+    return url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : QString();
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption,
+                     const Layout::Box& box) {
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    frame->setGeometry(box.Rect());
+    QString accessible = caption;
+    frame->setAccessibleName(accessible.remove(QLatin1Char('&')));
+    return frame;
+}
+
+}  // namespace
+
+Form1::Form1(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      chooseFile_(DefaultChooseFile),
+      shellOpen_(mFileScan::ShellOpen),
+      scanFile_(mReport::ScanFile) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tarnovel - Dovrask"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/tarnovel.svg")));
+    setFont(Fonts::Arial(8.25));
+    for (int index = 1; index <= static_cast<int>(imageList1_.size()); ++index) {
+        imageList1_[static_cast<std::size_t>(index - 1)] =
+            QIcon(QStringLiteral(":/assets/list%1.svg").arg(index));
+    }
+
+    BuildMenu();
+    BuildControls();
+    Form_Load();
+
+    // The client area is fixed; the menu bar comes on top of it, as its height varies
+    // with the platform's style.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect place = frameGeometry();
+        place.moveCenter(screen->availableGeometry().center());
+        move(place.topLeft());
+    }
+    Text1->setFocus(Qt::OtherFocusReason);
+}
+
+Form1::~Form1() {
+    delete info_;
+}
+
+void Form1::BuildMenu() {
+    QMenuBar* bar = menuBar();
+    const auto addMenu = [bar](const char* name, const QString& caption) {
+        QMenu* menu = bar->addMenu(caption);
+        menu->setObjectName(QString::fromLatin1(name));
+        menu->menuAction()->setObjectName(QString::fromLatin1(name));
+        return menu;
+    };
+    const auto addEntry = [this](QMenu* menu, const char* name, const QString& caption,
+                                 void (Form1::*handler)()) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, handler);
+    };
+    const auto addBreak = [](QMenu* menu, const char* name) {
+        menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
+
+    QMenu* file = addMenu("file", QStringLiteral("&File"));
+    addEntry(file, "scan", QStringLiteral("&Scan.."), &Form1::scan_Click);
+    addBreak(file, "break");
+    addEntry(file, "exit", QStringLiteral("E&xit"), &Form1::exit_Click);
+
+    QMenu* help = addMenu("help", QStringLiteral("&Help"));
+    addEntry(help, "about", QStringLiteral("About"), &Form1::about_Click);
+    addBreak(help, "break2");
+    addEntry(help, "Information", QStringLiteral("Information"), &Form1::Information_Click);
+}
+
+void Form1::BuildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(Layout::Pixels(L::kClientWidth), L::kStatusBar1.Rect().top());
+    setCentralWidget(client);
+
+    // Frame1 is a little wider than the window, so its right edge is cut off; its font
+    // is the one every control inside it takes over.
+    QGroupBox* Frame1 = MakeFrame(client, "Frame1", {}, L::kFrame1);
+    Frame1->setFont(Fonts::MsSansSerif(8.25));
+
+    QGroupBox* Frame2 = MakeFrame(Frame1, "Frame2", QStringLiteral("&File"), L::kFrame2);
+    // Label1 is made before Text1, which then lies above the label's right end.
+    auto* Label1 = new QLabel(QStringLiteral("&File Name:"), Frame2);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(L::kLabel1.Rect());
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Text1 = new QLineEdit(Frame2);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(L::kText1.Rect());
+    Text1->setToolTip(QStringLiteral("File Name"));
+    Text1->setAccessibleName(QStringLiteral("File Name"));
+    Text1->setMaxLength(std::numeric_limits<int>::max());
+    Text1->installEventFilter(this);
+    Label1->setBuddy(Text1);
+
+    Command1 = new QPushButton(QStringLiteral("..."), Frame2);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(L::kCommand1.Rect());
+    Command1->setToolTip(QStringLiteral("Open A File"));
+    Command1->setAccessibleName(QStringLiteral("Open A File"));
+    Command1->setAutoDefault(false);
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+
+    QGroupBox* Frame3 = MakeFrame(Frame1, "Frame3", QStringLiteral("&Results"), L::kFrame3);
+    ListView1 = new QTreeWidget(Frame3);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setAccessibleName(QStringLiteral("Results"));
+    ListView1->setGeometry(L::kListView1.Rect());
+    ListView1->setColumnCount(3);
+    ListView1->setHeaderLabels(
+        {QString(), QStringLiteral("Options Scanned"), QStringLiteral("Status")});
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setSortingEnabled(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setIconSize(QSize(L::kImageSize, L::kImageSize));
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->header()->setSectionsMovable(false);
+    ListView1->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ListView1->setColumnWidth(2, Layout::Pixels(L::kColumnWidths[2]));
+
+    QStatusBar* StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setAccessibleName(QStringLiteral("Status"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setFixedHeight(L::kStatusBar1.Rect().height());
+    StatusPanel1 = new QLabel(StatusBar1);
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel1->setAccessibleName(QStringLiteral("Status"));
+    StatusBar1->addWidget(StatusPanel1, 1);
+
+    setTabOrder(Text1, Command1);
+    setTabOrder(Command1, ListView1);
+    setAcceptDrops(true);
+}
+
+void Form1::Form_Load() {
+    ListView1->setColumnWidth(0, Layout::Pixels(L::kColumnWidths[0]));
+    ListView1->setColumnWidth(1, Layout::Pixels(L::kColumnWidths[1]));
+    SetStatus(std::string("Web Site: ") + BuildInfo::kWebSite);
+}
+
+QIcon Form1::ImageList1(int index) const {
+    Q_ASSERT(index >= 1 && index <= static_cast<int>(imageList1_.size()));
+    return imageList1_.at(static_cast<std::size_t>(index - 1));
+}
+
+// ---- Commands --------------------------------------------------------------------------
+
+void Form1::scan_Click() {
+    const QString path = Text1->text();
+    if (path.isEmpty()) {
+        ShowMessage(QStringLiteral("Please Select A File For Scanning..."));
+        return;
+    }
+    ClearRows();
+    SetStatus("File Scanning Started");
+    // The scan does not return to the event loop, so the emptied list is drawn now.
+    ListView1->viewport()->repaint();
+    StatusPanel1->repaint();
+    const QByteArray utf8 = path.toUtf8();
+    scanFile_(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), *this);
+}
+
+void Form1::Command1_Click() {
+    const QString chosen = chooseFile_(this, cmdgFileName_, kBrowseFilter);
+    if (!chosen.isEmpty()) {
+        cmdgFileName_ = chosen;
+    }
+    // Cancel hands back the name chosen before, which then replaces what was typed.
+    if (!cmdgFileName_.isEmpty()) {
+        Text1->setText(cmdgFileName_);
+    }
+}
+
+void Form1::about_Click() {
+    ShowMessage(QStringLiteral("This Program Was Created To Help Keep Your Overall Yahoo! "
+                               "Experience More Enjoyable\r\nJust Choose A File To Scan!"));
+}
+
+void Form1::Information_Click() {
+    if (info_ == nullptr) {
+        info_ = new frminfo(windowIcon(), shellOpen_);
+    }
+    info_->show();
+    info_->raise();
+    info_->activateWindow();
+}
+
+void Form1::exit_Click() {
+    close();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // The program ends with its main window; the dialog goes too, shown or hidden.
+    delete info_;
+    QMainWindow::closeEvent(event);
+}
+
+// The main window steps aside while a message is up and comes back where it was.
+void Form1::ShowMessage(const QString& text) {
+    hide();
+    QMessageBox box(QMessageBox::Information, kTitle, text, QMessageBox::Ok);
+    box.setWindowIcon(windowIcon());
+    box.exec();
+    show();
+}
+
+// ---- Dropping a file -------------------------------------------------------------------
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedLocalPath(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    const QString path = DroppedLocalPath(event->mimeData());
+    if (!path.isEmpty()) {
+        Text1->setText(path);
+        event->acceptProposedAction();
+    }
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    // The box itself would insert the URL's text; a local file gives its path instead.
+    if (watched == Text1) {
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDragMoveEvent*>(event);
+                if (!DroppedLocalPath(drag->mimeData()).isEmpty()) {
+                    drag->acceptProposedAction();
+                    return true;
+                }
+                break;
+            }
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                const QString path = DroppedLocalPath(drop->mimeData());
+                if (!path.isEmpty()) {
+                    Text1->setText(path);
+                    drop->acceptProposedAction();
+                    return true;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- ReportView ------------------------------------------------------------------------
+
+QTreeWidgetItem* Form1::TopRow() const {
+    QTreeWidgetItem* top = ListView1->topLevelItem(0);
+    Q_ASSERT_X(top != nullptr, "Form1", "a sub-item needs a row");
+    return top;
+}
+
+bool Form1::HasRowKey(const QString& key) const {
+    for (int row = 0; row < ListView1->topLevelItemCount(); ++row) {
+        if (ListView1->topLevelItem(row)->data(0, kKeyRole).toString() == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Form1::ClearRows() {
+    ListView1->clear();
+}
+
+void Form1::SetStatus(std::string_view text) {
+    StatusPanel1->setText(FromUtf8(text));
+}
+
+void Form1::InsertRowAtTop(std::string_view key, int icon) {
+    const QString rowKey = FromUtf8(key);
+    Q_ASSERT_X(!HasRowKey(rowKey), "Form1::InsertRowAtTop", "row keys are unique in the list");
+    auto* row = new QTreeWidgetItem();
+    row->setData(0, kKeyRole, rowKey);
+    row->setData(0, kIconRole, icon);
+    row->setIcon(0, ImageList1(icon));
+    ListView1->insertTopLevelItem(0, row);
+}
+
+void Form1::AddSubItem(int column, std::string_view key, std::string_view text,
+                       std::optional<std::string_view> toolTip) {
+    Q_ASSERT(column == kOptionColumn || column == kStatusColumn);
+    QTreeWidgetItem* row = TopRow();
+    const QString subItemKey = FromUtf8(key);
+    const int otherColumn = column == kOptionColumn ? kStatusColumn : kOptionColumn;
+    Q_ASSERT_X(row->data(otherColumn, kKeyRole).toString() != subItemKey, "Form1::AddSubItem",
+               "sub-item keys are unique in their row");
+    row->setData(column, kKeyRole, subItemKey);
+    row->setText(column, FromUtf8(text));
+    if (toolTip) {
+        row->setToolTip(column, FromUtf8(*toolTip));
+    }
+}
+
+void Form1::SetSubItemBold(int column) {
+    QFont bold = ListView1->font();
+    bold.setBold(true);
+    TopRow()->setFont(column, bold);
+}
+
+void Form1::SetSubItemForeColor(int column, mReport::Colour colour) {
+    TopRow()->setForeground(column, QColor(colour.red, colour.green, colour.blue));
+}
+
+void Form1::SetSubItemToolTip(int column, std::string_view text) {
+    TopRow()->setToolTip(column, FromUtf8(text));
+}

@@ -1,0 +1,12 @@
+// Tarnovel: the main window and its event loop.
+#include <QApplication>
+
+#include "Form1.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnovel"));
+    Form1 window;
+    window.show();
+    return QApplication::exec();
+}
