@@ -249,6 +249,7 @@ void Form1::about_Click() {
 void Form1::Information_Click() {
     if (info_ == nullptr) {
         info_ = new frminfo(windowIcon(), shellOpen_);
+        info_->installEventFilter(this);
     }
     info_->show();
     info_->raise();
@@ -291,6 +292,12 @@ void Form1::dropEvent(QDropEvent* event) {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    // The close box destroys the dialog, later; from now on the next Information makes a
+    // new one.
+    if (watched == info_ && event->type() == QEvent::Close) {
+        info_ = nullptr;
+        return false;
+    }
     // The box itself would insert the URL's text; a local file gives its path instead.
     if (watched == Text1) {
         switch (event->type()) {

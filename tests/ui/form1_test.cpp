@@ -1,0 +1,574 @@
+// The main window, driven through its menu and its button as a user would, with the file
+// dialog and the scan behind their seams where a test must see what they were given.
+#include <QAccessible>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "Form1.h"
+#include "StringTable.h"
+#include "TempDir.h"
+#include "WindowTestSupport.h"
+#include "tarnovel/mReport.h"
+
+using tarnovel::testing::AnswerNextMessageBox;
+using tarnovel::testing::SeenMessage;
+using tarnovel::testing::TempDir;
+using tarnovel::testing::TwipsRect;
+
+namespace {
+
+const QString kWebSiteLine = QStringLiteral("Web Site: ") + QStringLiteral(TARNOVEL_TEST_WEBSITE);
+
+// One row of ListView1 as the user reads it, with the keys it keeps.
+struct Row {
+    QString key;
+    int icon;
+    QString option, optionTip;
+    QString status;
+    bool bold;
+    std::optional<QColor> statusColour;
+};
+
+// The fixture: four counted findings, the Visual Basic mark and both names.
+std::string FixtureBytes() {
+    const std::string resource =
+        tarnovel::testing::VersionResource({{"ProductName", "Harbor Ledger", 60, 28},
+                                            {"FileVersion", "1.2.3.456", 52, 20},
+                                            {"InternalName", "hbledger", 52, 18},
+                                            {"OriginalFilename", "hbl32.exe", 60, 20}},
+                                           false);
+    return "UPX!" + tarnovel::testing::InExecutable(resource) +
+           "Winsock|EOptions String|Yahoo! User ID|MSVBVM60.DLL";
+}
+
+// What the fixture's report shows, top row first.
+QList<Row> FixtureReport(const QString& path) {
+    const QColor blue(0, 0, 255), steel(49, 105, 182), red(255, 0, 0);
+    return {
+        {"Report", 5, path, "4 Item(s) Found", "4 Item(s)", true, {}},
+        {"VBApp", 8, "Visual Basic Application", "Program Is A Visual Basic Application", "Yes",
+         true, blue},
+        {"Product", 7, "Product Name: Harbor Ledger", "Product Name: Harbor Ledger", "Information",
+         true, {}},
+        {"Internal", 7, "Internal Name: hbledger", "Internal Name: hbledger", "Information", true,
+         {}},
+        {"WinRun", 1, "Windows Startup Not Found", path, "Clean", false, {}},
+        {"Login", 1, "Yahoo! HTTP Login Not Found", path, "Clean", false, {}},
+        {"YahooDir", 1, "Default Yahoo! Directory Call  Not Found", path, "Clean", false, {}},
+        {"Browser", 1, "WebBrowser Control Not Found", path, "Clean", false, {}},
+        {"User ID", 8, "Yahoo! User ID Query Found",
+         "Program Does A Registry Query For The Default Yahoo! User Name", "Found", true, steel},
+        {"Magic", 1, "Magic Password Stealer Not Found", path, "Clean", false, {}},
+        {"EOptions", 2, "EOptions Query Found", "Program Decrypts Saved Yahoo! User Name Passwords",
+         "Infected", true, red},
+        {"Registrydll", 1, "Registry DLL Not Found", path, "Clean", false, {}},
+        {"Registry", 1, "Yahoo Registry Query Not Found", path, "Clean", false, {}},
+        {"InternetApp", 1, "Internet Application Shell Not Found",
+         "Shelling Internet Application is a more secrative way to hide Internet Controls, May Be "
+         "Harmfull",
+         "Clean", false, {}},
+        {"Winsck", 8, "Winsock Library Found",
+         "Program Is an Internet Application, Uses MSWINSOCK.OCX", "Found", true, steel},
+        {"MSINET", 1, "MSINET Control Not Found",
+         "MSINET Is Used With Programs For Internet Transfer Controls, May Be Harmfull", "Clean",
+         false, {}},
+        {"ASPACK", 1, "ASPACK Compression Not Found",
+         "ASPACK Is A Compresion Program, May or may not be Dangerous", "Clean", false, {}},
+        {"UPX", 8, "UPX Compression Found",
+         "UPX Is A Compresion Program, May or may not be Dangerous", "Found", true, blue},
+    };
+}
+
+}  // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void layoutMatchesTheForm();
+    void menuHasItsEntriesAndSeparators();
+    void startsWithTheWebSiteLineAndTheFocusInTheBox();
+    void tabOrderIsBoxButtonList();
+    void everyControlHasAnAccessibleName();
+    void imageListHoldsEightDistinctPictures();
+    void scanShowsTheReportNewestFirst();
+    void eachScanStartsFromAnEmptyList();
+    void emptyPathShowsTheMessageWithTheWindowHidden();
+    void blankPathIsScanned();
+    void aboutShowsItsMessage();
+    void browseKeepsTheChosenName();
+    void unreadablePathShowsItsFailure_data();
+    void unreadablePathShowsItsFailure();
+    void droppedFileGivesItsPath();
+    void informationOpensOneDialog();
+    void okHidesTheDialogCloseBoxDestroysIt();
+    void exitAndCloseBoxEndWithTheDialog_data();
+    void exitAndCloseBoxEndWithTheDialog();
+
+  private:
+    QAction* Action(const char* name) const;
+    template <typename T>
+    T* Control(const char* name) const {
+        T* control = form->findChild<T*>(QString::fromLatin1(name));
+        if (control == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return control;
+    }
+    QString Status() const { return Control<QLabel>("StatusPanel1")->text(); }
+    void Scan(const QString& path);
+    void CompareList(const QList<Row>& expected) const;
+
+    std::unique_ptr<Form1> form;
+    std::unique_ptr<TempDir> dir;
+};
+
+void Form1Test::init() {
+    // The tests close windows without ending the test program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    form = std::make_unique<Form1>();
+    form->SetShellOpen([](std::string_view) { QFAIL("no browser in a test"); });
+    form->SetFileChooser([](QWidget*, const QString&, const QString&) {
+        qWarning("file dialog not expected");
+        return QString();
+    });
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    dir = std::make_unique<TempDir>();
+}
+
+void Form1Test::cleanup() {
+    form.reset();
+    dir.reset();
+}
+
+QAction* Form1Test::Action(const char* name) const {
+    for (QAction* action : form->findChildren<QAction*>(QString::fromLatin1(name))) {
+        if (action->menu() == nullptr) {
+            return action;
+        }
+    }
+    qFatal("no menu entry %s", name);
+}
+
+void Form1Test::Scan(const QString& path) {
+    Control<QLineEdit>("Text1")->setText(path);
+    Action("scan")->trigger();
+}
+
+void Form1Test::CompareList(const QList<Row>& expected) const {
+    const auto* list = Control<QTreeWidget>("ListView1");
+    QCOMPARE(list->topLevelItemCount(), expected.size());
+    for (int index = 0; index < expected.size(); ++index) {
+        const Row& row = expected[index];
+        const QTreeWidgetItem* item = list->topLevelItem(index);
+        const QByteArray where = "row " + QByteArray::number(index + 1) + " " + row.key.toUtf8();
+        const auto check = [&where](bool ok, const char* what) {
+            if (!ok) {
+                qWarning("%s: %s", where.constData(), what);
+            }
+            return ok;
+        };
+        QVERIFY(check(item->data(0, Form1::kKeyRole).toString() == row.key, "row key"));
+        QVERIFY(check(item->text(0).isEmpty(), "first cell text"));
+        QVERIFY(check(item->data(0, Form1::kIconRole).toInt() == row.icon, "icon number"));
+        QVERIFY(check(item->icon(0).pixmap(16).toImage() ==
+                          form->ImageList1(row.icon).pixmap(16).toImage(),
+                      "icon picture"));
+        QVERIFY(check(item->data(1, Form1::kKeyRole).toString() == row.key, "sub-item 1 key"));
+        QVERIFY(check(item->text(1) == row.option, "Options Scanned"));
+        QVERIFY(check(item->toolTip(1) == row.optionTip, "Options Scanned tooltip"));
+        QVERIFY(check(item->data(2, Form1::kKeyRole).toString() == row.key + "1", "sub-item 2 key"));
+        QVERIFY(check(item->text(2) == row.status, "Status"));
+        QVERIFY(check(item->toolTip(2).isEmpty(), "Status tooltip"));
+        QVERIFY(check(item->font(1).bold() == row.bold && item->font(2).bold() == row.bold,
+                      "bold"));
+        QVERIFY(check(!item->data(1, Qt::ForegroundRole).isValid(), "Options Scanned colour"));
+        const QVariant colour = item->data(2, Qt::ForegroundRole);
+        QVERIFY(check(colour.isValid() == row.statusColour.has_value(), "Status coloured"));
+        if (row.statusColour) {
+            QVERIFY(check(colour.value<QBrush>().color() == *row.statusColour, "Status colour"));
+        }
+    }
+}
+
+// ---- Layout ------------------------------------------------------------------------------
+
+void Form1Test::layoutMatchesTheForm() {
+    QCOMPARE(form->windowTitle(), QStringLiteral("Tarnovel - Dovrask"));
+    QVERIFY(!form->windowIcon().isNull());
+
+    // The client area under the menu bar, status bar included, and the window fixed.
+    const QWidget* client = form->centralWidget();
+    const QStatusBar* status = Control<QStatusBar>("StatusBar1");
+    QCOMPARE(client->geometry().top(), form->menuBar()->geometry().bottom() + 1);
+    QCOMPARE(client->size(), QSize(407, 313));
+    QCOMPARE(status->geometry(), QRect(0, client->geometry().bottom() + 1, 407, 17));
+    QCOMPARE(form->height(), form->menuBar()->height() + 330);
+    QCOMPARE(form->minimumSize(), form->maximumSize());
+
+    const Qt::WindowFlags flags = form->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+
+    // Every control where the form puts it, in twips from the control that holds it.
+    struct Place {
+        const char* name;
+        const char* inside;
+        QRect rect;
+    };
+    const Place places[] = {
+        {"Frame1", "client", TwipsRect(0, 0, 6135, 4695)},
+        {"Frame2", "Frame1", TwipsRect(120, 240, 5895, 855)},
+        {"Label1", "Frame2", TwipsRect(120, 360, 1095, 255)},
+        {"Text1", "Frame2", TwipsRect(960, 360, 4215, 255)},
+        {"Command1", "Frame2", TwipsRect(5280, 360, 495, 255)},
+        {"Frame3", "Frame1", TwipsRect(120, 1200, 5895, 3255)},
+        {"ListView1", "Frame3", TwipsRect(120, 240, 5655, 2895)},
+    };
+    for (const Place& place : places) {
+        const QWidget* control = Control<QWidget>(place.name);
+        QVERIFY2(control->parentWidget()->objectName() == QLatin1String(place.inside), place.name);
+        QVERIFY2(control->geometry() == place.rect, place.name);
+    }
+    // Text1 lies above the end of the label it shares its place with.
+    QVERIFY(Control<QWidget>("Frame2")->childAt(Control<QWidget>("Text1")->pos()) ==
+            Control<QWidget>("Text1"));
+
+    const auto captions = std::initializer_list<std::pair<const char*, const char*>>{
+        {"Frame1", ""}, {"Frame2", "&File"}, {"Frame3", "&Results"}};
+    for (const auto& [name, caption] : captions) {
+        QCOMPARE(Control<QGroupBox>(name)->title(), QString::fromLatin1(caption));
+    }
+    QCOMPARE(Control<QLabel>("Label1")->text(), QStringLiteral("&File Name:"));
+    QCOMPARE(Control<QLabel>("Label1")->buddy(), Control<QWidget>("Text1"));
+    QCOMPARE(Control<QPushButton>("Command1")->text(), QStringLiteral("..."));
+    QCOMPARE(Control<QLineEdit>("Text1")->toolTip(), QStringLiteral("File Name"));
+    QCOMPARE(Control<QPushButton>("Command1")->toolTip(), QStringLiteral("Open A File"));
+
+    QCOMPARE(form->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(form->font().pointSizeF(), 8.25);
+    QCOMPARE(Control<QWidget>("Text1")->font().pointSizeF(), 8.25);
+
+    // ListView1: report style, three left-aligned columns, never sorted.
+    const auto* list = Control<QTreeWidget>("ListView1");
+    QCOMPARE(list->columnCount(), 3);
+    const QTreeWidgetItem* header = list->headerItem();
+    const QStringList headers{QString(), QStringLiteral("Options Scanned"), QStringLiteral("Status")};
+    const int widths[] = {355, 3750, 1440};
+    for (int column = 0; column < 3; ++column) {
+        QCOMPARE(header->text(column), headers[column]);
+        QCOMPARE(list->columnWidth(column), qRound(widths[column] / 15.0));
+    }
+    QVERIFY(!list->rootIsDecorated());
+    QVERIFY(!list->isSortingEnabled());
+    QCOMPARE(list->iconSize(), QSize(16, 16));
+}
+
+void Form1Test::menuHasItsEntriesAndSeparators() {
+    struct Entry {
+        const char* name;
+        QString caption;
+    };
+    const auto entriesOf = [this](const char* menuName) {
+        auto* menu = form->findChild<QMenu*>(QString::fromLatin1(menuName));
+        QList<std::pair<QString, QString>> entries;
+        for (const QAction* action : menu->actions()) {
+            entries.append({action->objectName(), action->isSeparator() ? "-" : action->text()});
+            if (!action->shortcut().isEmpty()) {
+                qWarning("entry %s has a shortcut key", qPrintable(action->objectName()));
+                entries.append({"shortcut", action->shortcut().toString()});
+            }
+        }
+        return std::pair{menu->title(), entries};
+    };
+    using Entries = QList<std::pair<QString, QString>>;
+    const QList<QAction*> bar = form->menuBar()->actions();
+    QCOMPARE(bar.size(), 2);
+    QCOMPARE(bar[0]->objectName(), QStringLiteral("file"));
+    QCOMPARE(bar[1]->objectName(), QStringLiteral("help"));
+    QCOMPARE(entriesOf("file"), std::pair(QStringLiteral("&File"),
+                                          Entries{{"scan", "&Scan.."}, {"break", "-"},
+                                                  {"exit", "E&xit"}}));
+    QCOMPARE(entriesOf("help"), std::pair(QStringLiteral("&Help"),
+                                          Entries{{"about", "About"}, {"break2", "-"},
+                                                  {"Information", "Information"}}));
+}
+
+void Form1Test::startsWithTheWebSiteLineAndTheFocusInTheBox() {
+    QCOMPARE(Status(), kWebSiteLine);
+    QCOMPARE(Control<QTreeWidget>("ListView1")->topLevelItemCount(), 0);
+    QVERIFY(Control<QLineEdit>("Text1")->text().isEmpty());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(QApplication::focusWidget(), Control<QWidget>("Text1"));
+    // Centred on the screen, give or take the frame that the platform adds once shown.
+    const QPoint offCentre =
+        form->frameGeometry().center() - form->screen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 6, qPrintable(QString::number(offCentre.x()) + "," +
+                                                           QString::number(offCentre.y())));
+}
+
+void Form1Test::tabOrderIsBoxButtonList() {
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    const char* order[] = {"Text1", "Command1", "ListView1", "Text1"};
+    QCOMPARE(QApplication::focusWidget(), Control<QWidget>(order[0]));
+    for (std::size_t step = 1; step < std::size(order); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == Control<QWidget>(order[step]), order[step]);
+    }
+}
+
+void Form1Test::everyControlHasAnAccessibleName() {
+    for (const char* name :
+         {"Frame2", "Frame3", "Text1", "Command1", "ListView1", "StatusBar1", "Label1"}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(
+            form->findChild<QWidget*>(QString::fromLatin1(name)));
+        QVERIFY2(accessible != nullptr && !accessible->text(QAccessible::Name).isEmpty(), name);
+    }
+}
+
+void Form1Test::imageListHoldsEightDistinctPictures() {
+    QList<QImage> pictures;
+    for (int index = 1; index <= 8; ++index) {
+        const QImage picture = form->ImageList1(index).pixmap(16).toImage();
+        QVERIFY2(!picture.isNull(), qPrintable(QString::number(index)));
+        pictures.append(picture);
+    }
+    // The pictures the report shows are told apart.
+    for (int a : {1, 2, 5, 7, 8}) {
+        for (int b : {1, 2, 5, 7, 8}) {
+            QVERIFY(a == b || pictures[a - 1] != pictures[b - 1]);
+        }
+    }
+}
+
+// ---- Scan --------------------------------------------------------------------------------
+
+void Form1Test::scanShowsTheReportNewestFirst() {
+    const auto path = dir->Write("sample scan.exe", FixtureBytes());
+    const QString shown = QString::fromStdString(path.string());
+    Scan(shown);
+    CompareList(FixtureReport(shown));
+    QCOMPARE(Status(), QStringLiteral("4 Item(s) Found..."));
+    QCOMPARE(Control<QLineEdit>("Text1")->text(), shown);
+}
+
+void Form1Test::eachScanStartsFromAnEmptyList() {
+    // At the moment the engine is called the list must be empty and the status set.
+    QList<std::pair<int, QString>> atScanStart;
+    form->SetScanner([this, &atScanStart](std::string_view path, mReport::ReportView& view) {
+        atScanStart.append(
+            {Control<QTreeWidget>("ListView1")->topLevelItemCount(), Status()});
+        mReport::ScanFile(path, view);
+    });
+    const auto first = dir->Write("first.exe", FixtureBytes());
+    const auto second = dir->Write("second.exe", "");
+    Scan(QString::fromStdString(first.string()));
+    Scan(QString::fromStdString(second.string()));
+
+    const QList<std::pair<int, QString>> expected{{0, "File Scanning Started"},
+                                                  {0, "File Scanning Started"}};
+    QCOMPARE(atScanStart, expected);
+    // The empty file's report: sixteen rows, nothing left of the first scan.
+    const auto* list = Control<QTreeWidget>("ListView1");
+    QCOMPARE(list->topLevelItemCount(), 16);
+    QCOMPARE(list->topLevelItem(0)->text(1), QString::fromStdString(second.string()));
+    QCOMPARE(list->topLevelItem(0)->toolTip(1), QStringLiteral("File Appears Clean"));
+    QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("Clean"));
+    QCOMPARE(list->topLevelItem(15)->data(0, Form1::kKeyRole).toString(), QStringLiteral("UPX"));
+    QCOMPARE(Status(), QStringLiteral("0 Item(s) Found..."));
+}
+
+void Form1Test::emptyPathShowsTheMessageWithTheWindowHidden() {
+    const auto path = dir->Write("kept.exe", FixtureBytes());
+    Scan(QString::fromStdString(path.string()));
+    const QPoint place = form->pos();
+
+    bool scanned = false;
+    form->SetScanner([&scanned](std::string_view, mReport::ReportView&) { scanned = true; });
+    SeenMessage seen;
+    AnswerNextMessageBox(seen, form.get());
+    Scan(QString());
+
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, QStringLiteral("Tarnovel"));
+    QCOMPARE(seen.text, QStringLiteral("Please Select A File For Scanning..."));
+    QCOMPARE(seen.icon, QMessageBox::Information);
+    QCOMPARE(seen.buttons, 1);
+    QVERIFY(seen.mainWindowHidden);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->pos(), place);
+    QVERIFY(!scanned);
+    QCOMPARE(Control<QTreeWidget>("ListView1")->topLevelItemCount(), 18);
+    QCOMPARE(Status(), QStringLiteral("4 Item(s) Found..."));
+}
+
+void Form1Test::blankPathIsScanned() {
+    std::optional<std::string> given;
+    form->SetScanner(
+        [&given](std::string_view path, mReport::ReportView&) { given = std::string(path); });
+    Scan(QStringLiteral("  "));
+    QCOMPARE(given, std::optional<std::string>("  "));
+}
+
+void Form1Test::aboutShowsItsMessage() {
+    SeenMessage seen;
+    AnswerNextMessageBox(seen, form.get());
+    Action("about")->trigger();
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, QStringLiteral("Tarnovel"));
+    QCOMPARE(seen.text, QStringLiteral("This Program Was Created To Help Keep Your Overall Yahoo! "
+                                       "Experience More Enjoyable\r\nJust Choose A File To Scan!"));
+    QCOMPARE(seen.icon, QMessageBox::Information);
+    QVERIFY(seen.mainWindowHidden);
+    QVERIFY(form->isVisible());
+}
+
+void Form1Test::browseKeepsTheChosenName() {
+    QStringList answers;
+    QStringList proposed;
+    QStringList filters;
+    form->SetFileChooser([&](QWidget*, const QString& proposedName, const QString& filter) {
+        proposed.append(proposedName);
+        filters.append(filter);
+        return answers.takeFirst();
+    });
+    auto* box = Control<QLineEdit>("Text1");
+    auto* button = Control<QPushButton>("Command1");
+
+    struct Step {
+        const char* typed;   // what the user types before pressing "..."
+        const char* answer;  // the dialog's answer; empty for Cancel
+        const char* box;     // the box afterwards
+    };
+    const Step steps[] = {
+        {"typed first", "", "typed first"},  // Cancel, nothing chosen yet: box unchanged
+        {"", "/home/user/one.exe", "/home/user/one.exe"},
+        {"typed later", "", "/home/user/one.exe"},  // Cancel puts the chosen name back
+        {"", "/home/user/two.exe", "/home/user/two.exe"},
+    };
+    for (const Step& step : steps) {
+        box->setText(QString::fromUtf8(step.typed));
+        answers.append(QString::fromUtf8(step.answer));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY2(box->text() == QString::fromUtf8(step.box), step.typed);
+    }
+    QCOMPARE(proposed, (QStringList{"", "", "/home/user/one.exe", "/home/user/one.exe"}));
+    QCOMPARE(filters, QStringList(4, QStringLiteral(".exe Files (*.exe*)")));
+}
+
+void Form1Test::unreadablePathShowsItsFailure_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("no such file") << "missing.exe"
+                                  << "Unable To Read File: No such file or directory";
+    QTest::newRow("a directory") << "" << "Unable To Read File: Is a directory";
+}
+
+void Form1Test::unreadablePathShowsItsFailure() {
+    QFETCH(QString, name);
+    QFETCH(QString, status);
+    const QString path = QString::fromStdString((dir->Path() / name.toStdString()).string());
+    Scan(path);
+    QCOMPARE(Status(), status);
+    QVERIFY(form->isVisible());
+    QVERIFY(!QFileInfo::exists(path) || QFileInfo(path).isDir());
+}
+
+void Form1Test::droppedFileGivesItsPath() {
+    auto* box = Control<QLineEdit>("Text1");
+    const auto path = dir->Write("dropped file.exe", "");
+    const QString local = QString::fromStdString(path.string());
+    for (QWidget* target : {static_cast<QWidget*>(box), Control<QWidget>("ListView1")}) {
+        box->clear();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(local)});
+        data.setText(QUrl::fromLocalFile(local).toString());
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target == box ? box : static_cast<QWidget*>(form.get()), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target == box ? box : static_cast<QWidget*>(form.get()), &drop);
+        QCOMPARE(box->text(), local);
+    }
+}
+
+// ---- Information dialog ------------------------------------------------------------------
+
+void Form1Test::informationOpensOneDialog() {
+    Action("Information")->trigger();
+    frminfo* first = form->InformationDialog();
+    QVERIFY(first != nullptr && first->isVisible());
+    QVERIFY(first->parentWidget() == nullptr);  // its own window, not held in front
+    Action("Information")->trigger();
+    QCOMPARE(form->InformationDialog(), first);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                           [](const QWidget* w) { return qobject_cast<const frminfo*>(w); }),
+             1);
+}
+
+void Form1Test::okHidesTheDialogCloseBoxDestroysIt() {
+    Action("Information")->trigger();
+    QPointer<frminfo> first = form->InformationDialog();
+    QTest::mouseClick(first->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    QVERIFY(first != nullptr && first->isHidden());
+    Action("Information")->trigger();
+    QCOMPARE(form->InformationDialog(), first.data());
+    QVERIFY(first->isVisible());
+
+    first->close();  // the close box
+    QTRY_VERIFY(first == nullptr);
+    QVERIFY(form->InformationDialog() == nullptr);
+    Action("Information")->trigger();
+    QVERIFY(form->InformationDialog() != nullptr && form->InformationDialog()->isVisible());
+}
+
+void Form1Test::exitAndCloseBoxEndWithTheDialog_data() {
+    QTest::addColumn<bool>("viaMenu");
+    QTest::addColumn<bool>("dialogHidden");
+    QTest::newRow("Exit, dialog shown") << true << false;
+    QTest::newRow("Exit, dialog hidden by Ok") << true << true;
+    QTest::newRow("close box, dialog shown") << false << false;
+}
+
+void Form1Test::exitAndCloseBoxEndWithTheDialog() {
+    QFETCH(bool, viaMenu);
+    QFETCH(bool, dialogHidden);
+    Action("Information")->trigger();
+    QPointer<frminfo> dialog = form->InformationDialog();
+    if (dialogHidden) {
+        dialog->hide();
+    }
+    if (viaMenu) {
+        Action("exit")->trigger();
+    } else {
+        form->close();
+    }
+    QVERIFY(!form->isVisible());
+    QTRY_VERIFY(dialog == nullptr);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QVERIFY(std::none_of(windows.begin(), windows.end(),
+                         [](const QWidget* w) { return w->isVisible(); }));
+}
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"

@@ -1,0 +1,182 @@
+// The information dialog as the main window opens it, with ShellOpen behind its seam.
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "Form1.h"
+#include "WindowTestSupport.h"
+
+using tarnovel::testing::TwipsRect;
+
+class FrminfoTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void layoutMatchesTheForm();
+    void showsNameVersionNoteAndLink();
+    void okIsTheOnlyFocusAndHasIt();
+    void eachClickOnTheAddressOpensIt();
+    void aReopenedDialogShowsTheSameContent_data();
+    void aReopenedDialogShowsTheSameContent();
+
+  private:
+    frminfo* Open() {
+        form->findChild<QAction*>(QStringLiteral("Information"))->trigger();
+        return form->InformationDialog();
+    }
+    template <typename T>
+    T* Control(const char* name) {
+        T* control = dialog->findChild<T*>(QString::fromLatin1(name));
+        if (control == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return control;
+    }
+
+    std::unique_ptr<Form1> form;
+    frminfo* dialog = nullptr;
+    std::vector<std::string> opened;
+};
+
+void FrminfoTest::init() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    opened.clear();
+    form = std::make_unique<Form1>();
+    form->SetShellOpen([this](std::string_view target) { opened.emplace_back(target); });
+    form->show();
+    dialog = Open();
+    QVERIFY(dialog != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+}
+
+void FrminfoTest::cleanup() {
+    form.reset();
+}
+
+void FrminfoTest::layoutMatchesTheForm() {
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Information"));
+    QCOMPARE(dialog->size(), QSize(312, 200));
+    QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+
+    struct Place {
+        const char* name;
+        QRect rect;
+    };
+    const Place places[] = {
+        {"Image1", TwipsRect(240, 120, 480, 480)},   {"Label1", TwipsRect(1080, 160, 3735, 255)},
+        {"Label2", TwipsRect(0, 720, 975, 255)},     {"Label8", TwipsRect(1080, 720, 2175, 255)},
+        {"Label3", TwipsRect(-120, 1080, 1095, 255)}, {"Label9", TwipsRect(1080, 1080, 2295, 255)},
+        {"Label4", TwipsRect(-120, 1440, 1095, 255)}, {"Label5", TwipsRect(1080, 1440, 3495, 495)},
+        {"Label6", TwipsRect(0, 2040, 975, 255)},     {"Label7", TwipsRect(1080, 2040, 2055, 255)},
+        {"Command1", TwipsRect(3720, 2640, 855, 255)},
+    };
+    for (const Place& place : places) {
+        QVERIFY2(Control<QWidget>(place.name)->geometry() == place.rect, place.name);
+    }
+    // The two rules run from 840 twips to the right edge, under the title and above Ok.
+    for (const auto& [name, y] : {std::pair{"Line1", 600}, std::pair{"Line2", 2520}}) {
+        const QRect rule = Control<QFrame>(name)->geometry();
+        QVERIFY2(rule.left() == 56 && rule.right() + 1 == 312, name);
+        QVERIFY2(rule.top() <= y / 15 && rule.bottom() >= y / 15 - 1, name);
+    }
+    // The captions on the left all end at 975 twips, flush right.
+    for (const char* name : {"Label2", "Label3", "Label4", "Label6"}) {
+        auto* label = Control<QLabel>(name);
+        QVERIFY2(label->geometry().right() + 1 == 65, name);
+        QVERIFY2(label->alignment().testFlag(Qt::AlignRight), name);
+    }
+    QVERIFY(Control<QLabel>("Label5")->wordWrap());
+}
+
+void FrminfoTest::showsNameVersionNoteAndLink() {
+    const auto text = [this](const char* name) { return Control<QLabel>(name)->text(); };
+    QCOMPARE(text("Label1"), QStringLiteral("Tarnovel"));
+    const QFont title = Control<QLabel>("Label1")->font();
+    QVERIFY(title.bold());
+    QCOMPARE(title.pointSizeF(), 12.0);
+    QCOMPARE(text("Label2"), QStringLiteral("&File Name:"));
+    QCOMPARE(text("Label8"), QStringLiteral("Tarnovel"));
+    QCOMPARE(text("Label3"), QStringLiteral("&Version:"));
+    QCOMPARE(text("Label9"), QStringLiteral(TARNOVEL_TEST_VERSION));
+    QCOMPARE(text("Label9").count(QLatin1Char('.')), 2);
+    QCOMPARE(text("Label4"), QStringLiteral("About:"));
+    QVERIFY(text("Label5").contains(QStringLiteral("Dovrask")));
+    QVERIFY(text("Label5").contains(QStringLiteral("public release")));
+    QCOMPARE(text("Label6"), QStringLiteral("&Web Site:"));
+    QCOMPARE(text("Label7"), QStringLiteral(TARNOVEL_TEST_WEBSITE));
+    auto* link = Control<QLabel>("Label7");
+    QVERIFY(link->font().underline());
+    QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(link->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(dialog->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(dialog->font().pointSizeF(), 8.25);
+
+    // The main window's icon, in the title bar and at its own size in the picture.
+    const QImage icon = form->windowIcon().pixmap(32).toImage();
+    QCOMPARE(dialog->windowIcon().pixmap(32).toImage(), icon);
+    const QPixmap picture = Control<QLabel>("Image1")->pixmap();
+    QCOMPARE(picture.deviceIndependentSize(), QSizeF(32, 32));
+    QCOMPARE(picture.toImage().convertToFormat(icon.format()), icon);
+}
+
+void FrminfoTest::okIsTheOnlyFocusAndHasIt() {
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(QApplication::focusWidget(), Control<QWidget>("Command1"));
+    for (QWidget* child : dialog->findChildren<QWidget*>()) {
+        if (child->objectName() != QLatin1String("Command1")) {
+            QVERIFY2(child->focusPolicy() == Qt::NoFocus, qPrintable(child->objectName()));
+        }
+    }
+}
+
+void FrminfoTest::eachClickOnTheAddressOpensIt() {
+    auto* link = Control<QLabel>("Label7");
+    QTest::mouseClick(link, Qt::LeftButton);
+    QTest::mouseClick(link, Qt::LeftButton);
+    // A click on another label opens nothing.
+    QTest::mouseClick(Control<QLabel>("Label8"), Qt::LeftButton);
+    QCOMPARE(opened, (std::vector<std::string>(2, TARNOVEL_TEST_WEBSITE)));
+    QVERIFY(dialog->isVisible());
+}
+
+void FrminfoTest::aReopenedDialogShowsTheSameContent_data() {
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Ok hides") << false;
+    QTest::newRow("close box destroys") << true;
+}
+
+void FrminfoTest::aReopenedDialogShowsTheSameContent() {
+    QFETCH(bool, closeBox);
+    const auto content = [this] {
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            texts.append(label->objectName() + "=" + label->text());
+        }
+        return texts;
+    };
+    const QStringList before = content();
+    if (closeBox) {
+        dialog->close();
+    } else {
+        QTest::mouseClick(Control<QPushButton>("Command1"), Qt::LeftButton);
+    }
+    QVERIFY(!dialog->isVisible() || closeBox);
+    dialog = Open();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(content(), before);
+    QTest::mouseClick(Control<QLabel>("Label7"), Qt::LeftButton);
+    QCOMPARE(opened.size(), std::size_t{1});
+}
+
+QTEST_MAIN(FrminfoTest)
+#include "frminfo_test.moc"
