@@ -44,3 +44,7 @@ tarnovel_configure() {
     shift
     cmake -S . -B "$dir" -G Ninja "$@"
 }
+
+# Packages to look at the window without a desktop: a virtual X server, a screenshot
+# tool and a way to type and click into it (scripts/screenshot).
+TARNOVEL_SCREENSHOT_PACKAGES=(xvfb xauth imagemagick xdotool)
