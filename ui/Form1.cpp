@@ -41,8 +41,7 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString DefaultChooseFile(QWidget* parent, const QString& proposedFileName,
-                          const QString& filter) {
+QString DefaultChooseFile(QWidget* parent, const QString& proposedFileName, const QString& filter) {
     return QFileDialog::getOpenFileName(parent, QString(), proposedFileName, filter);
 }
 
@@ -205,7 +204,7 @@ void Form1::BuildControls() {
 void Form1::Form_Load() {
     ListView1->setColumnWidth(0, Layout::Pixels(L::kColumnWidths[0]));
     ListView1->setColumnWidth(1, Layout::Pixels(L::kColumnWidths[1]));
-    SetStatus(std::string("Web Site: ") + BuildInfo::kWebSite);
+    Form1::SetStatus(std::string("Web Site: ") + BuildInfo::kWebSite);
 }
 
 QIcon Form1::ImageList1(int index) const {
@@ -242,8 +241,9 @@ void Form1::Command1_Click() {
 }
 
 void Form1::about_Click() {
-    ShowMessage(QStringLiteral("This Program Was Created To Help Keep Your Overall Yahoo! "
-                               "Experience More Enjoyable\r\nJust Choose A File To Scan!"));
+    ShowMessage(
+        QStringLiteral("This Program Was Created To Help Keep Your Overall Yahoo! "
+                       "Experience More Enjoyable\r\nJust Choose A File To Scan!"));
 }
 
 void Form1::Information_Click() {
@@ -367,9 +367,11 @@ void Form1::AddSubItem(int column, std::string_view key, std::string_view text,
     Q_ASSERT(column == kOptionColumn || column == kStatusColumn);
     QTreeWidgetItem* row = TopRow();
     const QString subItemKey = FromUtf8(key);
-    const int otherColumn = column == kOptionColumn ? kStatusColumn : kOptionColumn;
-    Q_ASSERT_X(row->data(otherColumn, kKeyRole).toString() != subItemKey, "Form1::AddSubItem",
-               "sub-item keys are unique in their row");
+    // The other sub-item of the row, which must not carry the same key.
+    Q_ASSERT_X(
+        row->data(column == kOptionColumn ? kStatusColumn : kOptionColumn, kKeyRole).toString() !=
+            subItemKey,
+        "Form1::AddSubItem", "sub-item keys are unique in their row");
     row->setData(column, kKeyRole, subItemKey);
     row->setText(column, FromUtf8(text));
     if (toolTip) {

@@ -64,9 +64,9 @@ frminfo::frminfo(const QIcon& windowIcon, ShellOpenFunction shellOpen)
     QLabel* Label3 = MakeLabel(this, "Label3", QStringLiteral("&Version:"), L::kLabel3, right);
     Label9 = MakeLabel(this, "Label9", {}, L::kLabel9);
     QLabel* Label4 = MakeLabel(this, "Label4", QStringLiteral("About:"), L::kLabel4, right);
-    QLabel* Label5 = MakeLabel(this, "Label5",
-                               QStringLiteral("Tarnovel was written by Dovrask for public release."),
-                               L::kLabel5);
+    QLabel* Label5 = MakeLabel(
+        this, "Label5", QStringLiteral("Tarnovel was written by Dovrask for public release."),
+        L::kLabel5);
     Label5->setWordWrap(true);
     QLabel* Label6 = MakeLabel(this, "Label6", QStringLiteral("&Web Site:"), L::kLabel6, right);
     Label7 = MakeLabel(this, "Label7", QString::fromUtf8(BuildInfo::kWebSite), L::kLabel7);
@@ -122,7 +122,8 @@ bool frminfo::eventFilter(QObject* watched, QEvent* event) {
     // A click is a release of the left button over the label that it was pressed on.
     if (watched == Label7 && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && Label7->rect().contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton &&
+            Label7->rect().contains(mouse->position().toPoint())) {
             Label7_Click();
             return true;
         }

@@ -53,14 +53,15 @@ TEST(ShellOpen, HandsTheTargetToTheOpenerAsOneArgumentWithoutWaiting) {
     TempDir dir;
     // The stand-in waits until the test lets it go, then writes down its arguments: the
     // count first, one argument a line.
-    const std::string script = "#!/bin/sh\n"
-                               "here=$(dirname \"$0\")\n"
-                               "i=0\n"
-                               "while [ ! -e \"$here/go\" ] && [ $i -lt 200 ]; do\n"
-                               "  sleep 0.05; i=$((i+1))\n"
-                               "done\n"
-                               "printf '%s\\n' \"$#\" \"$@\" >\"$here/args.part\"\n"
-                               "mv \"$here/args.part\" \"$here/args\"\n";
+    const std::string script =
+        "#!/bin/sh\n"
+        "here=$(dirname \"$0\")\n"
+        "i=0\n"
+        "while [ ! -e \"$here/go\" ] && [ $i -lt 200 ]; do\n"
+        "  sleep 0.05; i=$((i+1))\n"
+        "done\n"
+        "printf '%s\\n' \"$#\" \"$@\" >\"$here/args.part\"\n"
+        "mv \"$here/args.part\" \"$here/args\"\n";
     for (const char* opener : {"xdg-open", "open"}) {
         const auto file = dir.Write(opener, script);
         std::filesystem::permissions(file, std::filesystem::perms::owner_all);
@@ -69,8 +70,8 @@ TEST(ShellOpen, HandsTheTargetToTheOpenerAsOneArgumentWithoutWaiting) {
 
     // Shell syntax in the target must reach the opener as plain text.
     const std::string pwned = (dir.Path() / "pwned").string();
-    const std::string target = "https://dovrask.example/a b?x=1&y=$(touch " + pwned + ");`touch " +
-                               pwned + "`|*";
+    const std::string target =
+        "https://dovrask.example/a b?x=1&y=$(touch " + pwned + ");`touch " + pwned + "`|*";
     mFileScan::ShellOpen(target);
 
     // Returned while the opener still waits, and left no child behind to reap.

@@ -61,9 +61,19 @@ QList<Row> FixtureReport(const QString& path) {
         {"Report", 5, path, "4 Item(s) Found", "4 Item(s)", true, {}},
         {"VBApp", 8, "Visual Basic Application", "Program Is A Visual Basic Application", "Yes",
          true, blue},
-        {"Product", 7, "Product Name: Harbor Ledger", "Product Name: Harbor Ledger", "Information",
-         true, {}},
-        {"Internal", 7, "Internal Name: hbledger", "Internal Name: hbledger", "Information", true,
+        {"Product",
+         7,
+         "Product Name: Harbor Ledger",
+         "Product Name: Harbor Ledger",
+         "Information",
+         true,
+         {}},
+        {"Internal",
+         7,
+         "Internal Name: hbledger",
+         "Internal Name: hbledger",
+         "Information",
+         true,
          {}},
         {"WinRun", 1, "Windows Startup Not Found", path, "Clean", false, {}},
         {"Login", 1, "Yahoo! HTTP Login Not Found", path, "Clean", false, {}},
@@ -76,17 +86,30 @@ QList<Row> FixtureReport(const QString& path) {
          "Infected", true, red},
         {"Registrydll", 1, "Registry DLL Not Found", path, "Clean", false, {}},
         {"Registry", 1, "Yahoo Registry Query Not Found", path, "Clean", false, {}},
-        {"InternetApp", 1, "Internet Application Shell Not Found",
+        {"InternetApp",
+         1,
+         "Internet Application Shell Not Found",
          "Shelling Internet Application is a more secrative way to hide Internet Controls, May Be "
          "Harmfull",
-         "Clean", false, {}},
+         "Clean",
+         false,
+         {}},
         {"Winsck", 8, "Winsock Library Found",
          "Program Is an Internet Application, Uses MSWINSOCK.OCX", "Found", true, steel},
-        {"MSINET", 1, "MSINET Control Not Found",
-         "MSINET Is Used With Programs For Internet Transfer Controls, May Be Harmfull", "Clean",
-         false, {}},
-        {"ASPACK", 1, "ASPACK Compression Not Found",
-         "ASPACK Is A Compresion Program, May or may not be Dangerous", "Clean", false, {}},
+        {"MSINET",
+         1,
+         "MSINET Control Not Found",
+         "MSINET Is Used With Programs For Internet Transfer Controls, May Be Harmfull",
+         "Clean",
+         false,
+         {}},
+        {"ASPACK",
+         1,
+         "ASPACK Compression Not Found",
+         "ASPACK Is A Compresion Program, May or may not be Dangerous",
+         "Clean",
+         false,
+         {}},
         {"UPX", 8, "UPX Compression Found",
          "UPX Is A Compresion Program, May or may not be Dangerous", "Found", true, blue},
     };
@@ -188,17 +211,18 @@ void Form1Test::CompareList(const QList<Row>& expected) const {
         QVERIFY(check(item->data(0, Form1::kKeyRole).toString() == row.key, "row key"));
         QVERIFY(check(item->text(0).isEmpty(), "first cell text"));
         QVERIFY(check(item->data(0, Form1::kIconRole).toInt() == row.icon, "icon number"));
-        QVERIFY(check(item->icon(0).pixmap(16).toImage() ==
-                          form->ImageList1(row.icon).pixmap(16).toImage(),
-                      "icon picture"));
+        QVERIFY(check(
+            item->icon(0).pixmap(16).toImage() == form->ImageList1(row.icon).pixmap(16).toImage(),
+            "icon picture"));
         QVERIFY(check(item->data(1, Form1::kKeyRole).toString() == row.key, "sub-item 1 key"));
         QVERIFY(check(item->text(1) == row.option, "Options Scanned"));
         QVERIFY(check(item->toolTip(1) == row.optionTip, "Options Scanned tooltip"));
-        QVERIFY(check(item->data(2, Form1::kKeyRole).toString() == row.key + "1", "sub-item 2 key"));
+        QVERIFY(
+            check(item->data(2, Form1::kKeyRole).toString() == row.key + "1", "sub-item 2 key"));
         QVERIFY(check(item->text(2) == row.status, "Status"));
         QVERIFY(check(item->toolTip(2).isEmpty(), "Status tooltip"));
-        QVERIFY(check(item->font(1).bold() == row.bold && item->font(2).bold() == row.bold,
-                      "bold"));
+        QVERIFY(
+            check(item->font(1).bold() == row.bold && item->font(2).bold() == row.bold, "bold"));
         QVERIFY(check(!item->data(1, Qt::ForegroundRole).isValid(), "Options Scanned colour"));
         const QVariant colour = item->data(2, Qt::ForegroundRole);
         QVERIFY(check(colour.isValid() == row.statusColour.has_value(), "Status coloured"));
@@ -271,7 +295,8 @@ void Form1Test::layoutMatchesTheForm() {
     const auto* list = Control<QTreeWidget>("ListView1");
     QCOMPARE(list->columnCount(), 3);
     const QTreeWidgetItem* header = list->headerItem();
-    const QStringList headers{QString(), QStringLiteral("Options Scanned"), QStringLiteral("Status")};
+    const QStringList headers{QString(), QStringLiteral("Options Scanned"),
+                              QStringLiteral("Status")};
     const int widths[] = {355, 3750, 1440};
     for (int column = 0; column < 3; ++column) {
         QCOMPARE(header->text(column), headers[column]);
@@ -304,12 +329,13 @@ void Form1Test::menuHasItsEntriesAndSeparators() {
     QCOMPARE(bar.size(), 2);
     QCOMPARE(bar[0]->objectName(), QStringLiteral("file"));
     QCOMPARE(bar[1]->objectName(), QStringLiteral("help"));
-    QCOMPARE(entriesOf("file"), std::pair(QStringLiteral("&File"),
-                                          Entries{{"scan", "&Scan.."}, {"break", "-"},
-                                                  {"exit", "E&xit"}}));
-    QCOMPARE(entriesOf("help"), std::pair(QStringLiteral("&Help"),
-                                          Entries{{"about", "About"}, {"break2", "-"},
-                                                  {"Information", "Information"}}));
+    QCOMPARE(entriesOf("file"),
+             std::pair(QStringLiteral("&File"),
+                       Entries{{"scan", "&Scan.."}, {"break", "-"}, {"exit", "E&xit"}}));
+    QCOMPARE(
+        entriesOf("help"),
+        std::pair(QStringLiteral("&Help"),
+                  Entries{{"about", "About"}, {"break2", "-"}, {"Information", "Information"}}));
 }
 
 void Form1Test::startsWithTheWebSiteLineAndTheFocusInTheBox() {
@@ -321,8 +347,8 @@ void Form1Test::startsWithTheWebSiteLineAndTheFocusInTheBox() {
     // Centred on the screen, give or take the frame that the platform adds once shown.
     const QPoint offCentre =
         form->frameGeometry().center() - form->screen()->availableGeometry().center();
-    QVERIFY2(offCentre.manhattanLength() <= 6, qPrintable(QString::number(offCentre.x()) + "," +
-                                                           QString::number(offCentre.y())));
+    QVERIFY2(offCentre.manhattanLength() <= 6,
+             qPrintable(QString::number(offCentre.x()) + "," + QString::number(offCentre.y())));
 }
 
 void Form1Test::tabOrderIsBoxButtonList() {
@@ -374,8 +400,7 @@ void Form1Test::eachScanStartsFromAnEmptyList() {
     // At the moment the engine is called the list must be empty and the status set.
     QList<std::pair<int, QString>> atScanStart;
     form->SetScanner([this, &atScanStart](std::string_view path, mReport::ReportView& view) {
-        atScanStart.append(
-            {Control<QTreeWidget>("ListView1")->topLevelItemCount(), Status()});
+        atScanStart.append({Control<QTreeWidget>("ListView1")->topLevelItemCount(), Status()});
         mReport::ScanFile(path, view);
     });
     const auto first = dir->Write("first.exe", FixtureBytes());
@@ -479,7 +504,8 @@ void Form1Test::unreadablePathShowsItsFailure_data() {
     QTest::addColumn<QString>("status");
     QTest::newRow("no such file") << "missing.exe"
                                   << "Unable To Read File: No such file or directory";
-    QTest::newRow("a directory") << "" << "Unable To Read File: Is a directory";
+    QTest::newRow("a directory") << ""
+                                 << "Unable To Read File: Is a directory";
 }
 
 void Form1Test::unreadablePathShowsItsFailure() {

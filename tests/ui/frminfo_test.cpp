@@ -73,11 +73,11 @@ void FrminfoTest::layoutMatchesTheForm() {
         QRect rect;
     };
     const Place places[] = {
-        {"Image1", TwipsRect(240, 120, 480, 480)},   {"Label1", TwipsRect(1080, 160, 3735, 255)},
-        {"Label2", TwipsRect(0, 720, 975, 255)},     {"Label8", TwipsRect(1080, 720, 2175, 255)},
-        {"Label3", TwipsRect(-120, 1080, 1095, 255)}, {"Label9", TwipsRect(1080, 1080, 2295, 255)},
-        {"Label4", TwipsRect(-120, 1440, 1095, 255)}, {"Label5", TwipsRect(1080, 1440, 3495, 495)},
-        {"Label6", TwipsRect(0, 2040, 975, 255)},     {"Label7", TwipsRect(1080, 2040, 2055, 255)},
+        {"Image1", TwipsRect(240, 120, 480, 480)},     {"Label1", TwipsRect(1080, 160, 3735, 255)},
+        {"Label2", TwipsRect(0, 720, 975, 255)},       {"Label8", TwipsRect(1080, 720, 2175, 255)},
+        {"Label3", TwipsRect(-120, 1080, 1095, 255)},  {"Label9", TwipsRect(1080, 1080, 2295, 255)},
+        {"Label4", TwipsRect(-120, 1440, 1095, 255)},  {"Label5", TwipsRect(1080, 1440, 3495, 495)},
+        {"Label6", TwipsRect(0, 2040, 975, 255)},      {"Label7", TwipsRect(1080, 2040, 2055, 255)},
         {"Command1", TwipsRect(3720, 2640, 855, 255)},
     };
     for (const Place& place : places) {
