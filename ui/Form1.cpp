@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -121,6 +122,7 @@ void Form1::BuildMenu() {
     };
 
     QMenu* file = addMenu("file", QStringLiteral("&File"));
+    fileMenu_ = file;
     addEntry(file, "scan", QStringLiteral("&Scan.."), &Form1::scan_Click);
     addBreak(file, "break");
     addEntry(file, "exit", QStringLiteral("E&xit"), &Form1::exit_Click);
@@ -196,6 +198,10 @@ void Form1::BuildControls() {
     StatusPanel1->setAccessibleName(QStringLiteral("Status"));
     StatusBar1->addWidget(StatusPanel1, 1);
 
+    for (QWidget* focusable : {static_cast<QWidget*>(this), static_cast<QWidget*>(Command1),
+                               static_cast<QWidget*>(ListView1)}) {
+        focusable->installEventFilter(this);
+    }
     setTabOrder(Text1, Command1);
     setTabOrder(Command1, ListView1);
     setAcceptDrops(true);
@@ -291,7 +297,29 @@ void Form1::dropEvent(QDropEvent* event) {
     }
 }
 
+namespace {
+
+bool IsFileMenuKey(const QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_F && key->modifiers() == Qt::AltModifier;
+}
+
+}  // namespace
+
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    // Alt+F opens the "&File" menu, as a menu's access key goes first on Windows; the
+    // frame "&File" and the label "&File Name:" that share it would otherwise take turns
+    // with the menu.
+    if (IsFileMenuKey(event)) {
+        if (event->type() == QEvent::KeyPress) {
+            menuBar()->setActiveAction(fileMenu_->menuAction());
+        }
+        event->accept();
+        return true;
+    }
     // The close box destroys the dialog, later; from now on the next Information makes a
     // new one.
     if (watched == info_ && event->type() == QEvent::Close) {

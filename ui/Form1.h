@@ -18,6 +18,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QMimeData;
 class QPushButton;
 class QTreeWidget;
@@ -82,6 +83,7 @@ class Form1 : public QMainWindow, public mReport::ReportView {
     [[nodiscard]] QTreeWidgetItem* TopRow() const;
     [[nodiscard]] bool HasRowKey(const QString& key) const;
 
+    QMenu* fileMenu_ = nullptr;
     QLineEdit* Text1 = nullptr;
     QPushButton* Command1 = nullptr;
     QTreeWidget* ListView1 = nullptr;

@@ -128,6 +128,7 @@ class Form1Test : public QObject {
     void menuHasItsEntriesAndSeparators();
     void startsWithTheWebSiteLineAndTheFocusInTheBox();
     void tabOrderIsBoxButtonList();
+    void altFOpensTheFileMenuFromEveryControl();
     void everyControlHasAnAccessibleName();
     void imageListHoldsEightDistinctPictures();
     void scanShowsTheReportNewestFirst();
@@ -244,6 +245,10 @@ void Form1Test::layoutMatchesTheForm() {
     QCOMPARE(client->geometry().top(), form->menuBar()->geometry().bottom() + 1);
     QCOMPARE(client->size(), QSize(407, 313));
     QCOMPARE(status->geometry(), QRect(0, client->geometry().bottom() + 1, 407, 17));
+    // The longest status message of a scan fits on the panel.
+    const auto* panel = Control<QLabel>("StatusPanel1");
+    QVERIFY(panel->fontMetrics().horizontalAdvance(QStringLiteral(
+                "Program Is Not Infected With Magic Password Stealer")) < panel->width());
     QCOMPARE(form->height(), form->menuBar()->height() + 330);
     QCOMPARE(form->minimumSize(), form->maximumSize());
 
@@ -359,6 +364,26 @@ void Form1Test::tabOrderIsBoxButtonList() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY2(QApplication::focusWidget() == Control<QWidget>(order[step]), order[step]);
     }
+}
+
+void Form1Test::altFOpensTheFileMenuFromEveryControl() {
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* file = form->findChild<QMenu*>(QStringLiteral("file"));
+    for (const char* name : {"Text1", "Command1", "ListView1"}) {
+        auto* control = Control<QWidget>(name);
+        control->setFocus();
+        // Twice: the frame and the label that share the key must never take a turn.
+        for (int press = 0; press < 2; ++press) {
+            QTest::keyClick(control, Qt::Key_F, Qt::AltModifier);
+            QTRY_VERIFY2(file->isVisible(), name);
+            file->hide();
+            QTRY_VERIFY(!file->isVisible());
+        }
+        QCOMPARE(Control<QLineEdit>("Text1")->text(), QString());
+    }
+    // The other access keys go where their captions say.
+    QTest::keyClick(Control<QWidget>("Text1"), Qt::Key_R, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), Control<QWidget>("ListView1"));
 }
 
 void Form1Test::everyControlHasAnAccessibleName() {

@@ -67,6 +67,11 @@ void FrminfoTest::layoutMatchesTheForm() {
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(dialog->parentWidget() == nullptr);  // a window of its own, not kept in front
+    // Centred on the screen when made, give or take the frame added once shown.
+    const QPoint offCentre =
+        dialog->frameGeometry().center() - dialog->screen()->availableGeometry().center();
+    QVERIFY(offCentre.manhattanLength() <= 6);
 
     struct Place {
         const char* name;
