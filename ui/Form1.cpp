@@ -143,6 +143,7 @@ void Form1::BuildControls() {
     // is the one every control inside it takes over.
     QGroupBox* Frame1 = MakeFrame(client, "Frame1", {}, L::kFrame1);
     Frame1->setFont(Fonts::MsSansSerif(8.25));
+    Frame1->setAccessibleName(QStringLiteral("Tarnovel"));
 
     QGroupBox* Frame2 = MakeFrame(Frame1, "Frame2", QStringLiteral("&File"), L::kFrame2);
     // Label1 is made before Text1, which then lies above the label's right end.

@@ -388,7 +388,7 @@ void Form1Test::altFOpensTheFileMenuFromEveryControl() {
 
 void Form1Test::everyControlHasAnAccessibleName() {
     for (const char* name :
-         {"Frame2", "Frame3", "Text1", "Command1", "ListView1", "StatusBar1", "Label1"}) {
+         {"Frame1", "Frame2", "Frame3", "Text1", "Command1", "ListView1", "StatusBar1", "Label1"}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(
             form->findChild<QWidget*>(QString::fromLatin1(name)));
         QVERIFY2(accessible != nullptr && !accessible->text(QAccessible::Name).isEmpty(), name);

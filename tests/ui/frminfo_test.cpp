@@ -1,4 +1,5 @@
 // The information dialog as the main window opens it, with ShellOpen behind its seam.
+#include <QAccessible>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -101,6 +102,16 @@ void FrminfoTest::layoutMatchesTheForm() {
         QVERIFY2(label->alignment().testFlag(Qt::AlignRight), name);
     }
     QVERIFY(Control<QLabel>("Label5")->wordWrap());
+
+    // Every control but the two rules has a name for screen readers.
+    for (QWidget* child : dialog->findChildren<QWidget*>()) {
+        if (child->objectName().startsWith(QLatin1String("Line"))) {
+            continue;
+        }
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(child);
+        QVERIFY2(accessible != nullptr && !accessible->text(QAccessible::Name).isEmpty(),
+                 qPrintable(child->objectName()));
+    }
 }
 
 void FrminfoTest::showsNameVersionNoteAndLink() {
