@@ -8,6 +8,13 @@ TARNOVEL_BUILD_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-svg-dev libgl-dev
     fonts-liberation2
+    librsvg2-bin
+)
+
+# Packages to check the desktop files, compile the Windows resources and build and
+# inspect the .deb (scripts/test only).
+TARNOVEL_PACKAGING_PACKAGES=(
+    desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev file
 )
 
 tarnovel_missing_packages() {
