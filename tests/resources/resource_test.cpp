@@ -41,16 +41,21 @@ std::string ReadAll(const char* path) {
 }
 
 // What the product-name reader gives for this block, recorded for version 1.0.0. No 0x14
-// byte and no zero-comma-zero follows the key, so the cut runs to the end of the version
-// data; with the zero bytes removed it reads: the value, the ProductVersion entry
+// byte and no zero-comma-zero follows the key, so every cut runs to the end of the
+// version data; with the zero bytes removed it reads: the value, the ProductVersion entry
 // (wLength 48, wValueLength 6 counted in characters with the terminator, wType 1, key,
 // value), then VarFileInfo (wLength 68) and its Translation entry (36, 4), whose last word
-// is code page 1200 (0x04B0). The first approach never runs: its presence test looks for a
-// 0x14 byte, and this block has none. The fallback's presence test is met far from the
-// key, by FileVersion's wLength of 44 after a zero byte; that length follows from the
-// version's own length, so another version gives another result (1.12.3 gives none).
+// is code page 1200 (0x04B0).
+//
+// Which approach makes the cut depends on bytes far from the key. The icon's pixels hold
+// 0x14 bytes, which meet the first approach's presence test; its five-character tail cut
+// then takes the code page and the zero before it, and the rest is within 64 characters.
+// Without the icon the block has no 0x14, and the fallback runs, its presence test met by
+// FileVersion's wLength of 44 after a zero byte. That length follows from the version's
+// own length: another version gives another result (1.12.3 gives none without the icon).
 const std::string kProductNameOf100 =
-    "Tarnovel0\x06\x01ProductVersion1.0.0D\x01VarFileInfo$\x04Translation\x09\x04\xB0\x04";
+    "Tarnovel0\x06\x01ProductVersion1.0.0D\x01VarFileInfo$\x04Translation"s +
+    (TARNOVEL_TEST_RC_HAS_ICON ? "" : "\x09\x04\xB0\x04");
 
 // The value of a String entry read the way Windows reads it: after the key's terminator
 // and the padding, UTF-16LE up to the next zero character (ASCII values only here).
@@ -106,7 +111,7 @@ TEST(CompiledVersionBlock, ReadersGiveWhatTheHeuristicFinds) {
     EXPECT_EQ(mFileScan::GetInternalName(object), "Tarnovel");
     const std::string product = mFileScan::GetProductName(object);
     EXPECT_EQ(product.substr(0, kProductNameOf100.size()), kProductNameOf100);
-    EXPECT_GT(product.size(), kProductNameOf100.size());
+    EXPECT_GT(product.size(), 31U) << "would be shown as an information row";
 }
 
 TEST(CompiledVersionBlock, ScanShowsTheInternalNameOnly) {
