@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "CheckTable.h"
+#include "ScanPass.h"
 #include "tarnovel/mFileScan.h"
 
 namespace mFileScan {
@@ -65,50 +66,65 @@ bool Check(Signature signature, const SearchText& text) {
     return false;
 }
 
+SignatureAnswers CheckAll(std::string_view text) {
+    return tarnovel::detail::CheckAllWith(text, tarnovel::detail::FastestPass());
+}
+
+namespace {
+
+// One check is the pass asked for one answer: it stops at the first of its patterns.
+bool CheckOne(Signature signature, std::string_view text) {
+    const auto index = static_cast<std::size_t>(signature);
+    const SignatureAnswers wanted = SignatureAnswers().set(index);
+    return tarnovel::detail::CheckAllWith(text, tarnovel::detail::FastestPass(), wanted)[index];
+}
+
+}  // namespace
+
 bool CheckUPX(std::string_view text) {
-    return Check(Signature::UPX, SearchText(text));
+    return CheckOne(Signature::UPX, text);
 }
 bool CheckASPACK(std::string_view text) {
-    return Check(Signature::ASPACK, SearchText(text));
+    return CheckOne(Signature::ASPACK, text);
 }
 bool CheckMSINET(std::string_view text) {
-    return Check(Signature::MSINET, SearchText(text));
+    return CheckOne(Signature::MSINET, text);
 }
 bool CheckWinsock(std::string_view text) {
-    return Check(Signature::Winsock, SearchText(text));
+    return CheckOne(Signature::Winsock, text);
 }
 bool CheckInternetApp(std::string_view text) {
-    return Check(Signature::InternetApp, SearchText(text));
+    return CheckOne(Signature::InternetApp, text);
 }
 bool CheckYahooRegistry(std::string_view text) {
-    return Check(Signature::YahooRegistry, SearchText(text));
+    return CheckOne(Signature::YahooRegistry, text);
 }
 bool CheckRegistryDll(std::string_view text) {
-    return Check(Signature::RegistryDll, SearchText(text));
+    return CheckOne(Signature::RegistryDll, text);
 }
 bool CheckEOptions(std::string_view text) {
-    return Check(Signature::EOptions, SearchText(text));
+    return CheckOne(Signature::EOptions, text);
 }
 bool CheckMagic(std::string_view text) {
-    return Check(Signature::Magic, SearchText(text));
+    return CheckOne(Signature::Magic, text);
 }
 bool CheckUserID(std::string_view text) {
-    return Check(Signature::UserID, SearchText(text));
+    return CheckOne(Signature::UserID, text);
 }
 bool CheckBrowser(std::string_view text) {
-    return Check(Signature::Browser, SearchText(text));
+    return CheckOne(Signature::Browser, text);
 }
 bool CheckYahooDir(std::string_view text) {
-    return Check(Signature::YahooDir, SearchText(text));
+    return CheckOne(Signature::YahooDir, text);
 }
 bool CheckLogin(std::string_view text) {
-    return Check(Signature::Login, SearchText(text));
+    return CheckOne(Signature::Login, text);
 }
 bool CheckWinRun(std::string_view text) {
-    return Check(Signature::WinRun, SearchText(text));
+    return CheckOne(Signature::WinRun, text);
 }
 bool CheckVBApp(std::string_view text) {
-    return Check(Signature::VBApp, SearchText(text));
+    return CheckOne(Signature::VBApp, text);
 }
 
 }  // namespace mFileScan

@@ -3,6 +3,7 @@
 // a marker that is expected where the next entry starts.
 #include <cstddef>
 
+#include "ScanPass.h"
 #include "tarnovel/mFileScan.h"
 
 namespace mFileScan {
@@ -38,8 +39,20 @@ constexpr std::size_t kCommaCutLimit = 32;
 // the next entry's header bytes and padding; five characters of them stand at the end.
 constexpr std::size_t kTailCut = 5;
 
+using tarnovel::detail::FindBytes;
+
+// Presence tests and marker searches look at texts as long as the file.
 bool Contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
+    return FindBytes(text, part) != std::string_view::npos;
+}
+
+// The part of text after the marker of openSize bytes at openAt, up to the first
+// closeMarker after it, or to the end of text.
+std::string Cut(std::string_view text, std::size_t openAt, std::size_t openSize,
+                std::string_view closeMarker) {
+    const std::string_view rest = text.substr(openAt + openSize);
+    const std::size_t close = FindBytes(rest, closeMarker);
+    return std::string(close == std::string_view::npos ? rest : rest.substr(0, close));
 }
 
 std::string Trim(std::string_view text) {
@@ -87,54 +100,42 @@ std::string RemoveAll(std::string_view text, std::string_view mark) {
     return result;
 }
 
-std::string InternalFallback(std::string_view scanText) {
+std::string InternalFallback(std::string_view scanText, std::size_t keyAt) {
     return RemoveZeros(
-        CutTail(Trim(TextBetween(scanText, kInternalNameKey, kInternalFallbackClose))));
+        CutTail(Trim(Cut(scanText, keyAt, kInternalNameKey.size(), kInternalFallbackClose))));
 }
 
-std::string ProductFallback(std::string_view scanText) {
-    return RemoveZeros(Trim(TextBetween(scanText, kProductNameKey, kProductFallbackClose)));
+std::string ProductFallback(std::string_view scanText, std::size_t keyAt) {
+    return RemoveZeros(Trim(Cut(scanText, keyAt, kProductNameKey.size(), kProductFallbackClose)));
 }
 
-}  // namespace
-
-std::string TextBetween(std::string_view text, std::string_view openMarker,
-                        std::string_view closeMarker) {
-    const std::size_t open = text.find(openMarker);
-    if (text.empty() || open == std::string_view::npos) {
-        return {};
-    }
-    const std::string_view rest = text.substr(open + openMarker.size());
-    const std::size_t close = rest.find(closeMarker);
-    return std::string(close == std::string_view::npos ? rest : rest.substr(0, close));
-}
-
-std::string GetInternalName(std::string_view scanText) {
-    if (!Contains(scanText, kInternalNameKey)) {
+std::string InternalNameFrom(std::string_view scanText, std::size_t keyAt) {
+    if (keyAt == std::string_view::npos) {
         return {};
     }
     if (Contains(scanText, kInternalClose)) {
         // The limit counts the zero bytes of the cut: a 16-bit name of up to 31 characters
         // with its padding fits, a cut that ran past the entry does not.
-        const std::string cut = Trim(TextBetween(scanText, kInternalNameKey, kInternalClose));
+        const std::string cut =
+            Trim(Cut(scanText, keyAt, kInternalNameKey.size(), kInternalClose));
         if (cut.size() <= kFirstApproachLimit) {
             return RemoveZeros(cut);
         }
     }
-    return InternalFallback(scanText);
+    return InternalFallback(scanText, keyAt);
 }
 
-std::string GetProductName(std::string_view scanText) {
+std::string ProductNameFrom(std::string_view scanText, std::size_t keyAt) {
     std::string name;
-    const bool hasKey = Contains(scanText, kProductNameKey);
+    const bool hasKey = keyAt != std::string_view::npos;
     if (hasKey && Contains(scanText, kProductPresence)) {
-        name = TrimLeft(
-            RemoveZeros(CutTail(Trim(TextBetween(scanText, kProductNameKey, kProductClose)))));
+        name = TrimLeft(RemoveZeros(
+            CutTail(Trim(Cut(scanText, keyAt, kProductNameKey.size(), kProductClose)))));
         if (name.size() > kFirstApproachLimit) {
-            name = ProductFallback(scanText);
+            name = ProductFallback(scanText, keyAt);
         }
     } else if (hasKey && Contains(scanText, kProductFallbackClose)) {
-        name = ProductFallback(scanText);
+        name = ProductFallback(scanText, keyAt);
     }
     if (Contains(name, kVersionMarkBytes)) {
         name = RemoveAll(name, kVersionMarkBytes);
@@ -148,4 +149,43 @@ std::string GetProductName(std::string_view scanText) {
     return name;
 }
 
+}  // namespace
+
+std::string TextBetween(std::string_view text, std::string_view openMarker,
+                        std::string_view closeMarker) {
+    const std::size_t open = FindBytes(text, openMarker);
+    if (text.empty() || open == std::string_view::npos) {
+        return {};
+    }
+    return Cut(text, open, openMarker.size(), closeMarker);
+}
+
+std::string GetInternalName(std::string_view scanText) {
+    return InternalNameFrom(scanText, FindBytes(scanText, kInternalNameKey));
+}
+
+std::string GetProductName(std::string_view scanText) {
+    return ProductNameFrom(scanText, FindBytes(scanText, kProductNameKey));
+}
+
 }  // namespace mFileScan
+
+namespace tarnovel::detail {
+
+std::string_view ProductNameKey() {
+    return mFileScan::kProductNameKey;
+}
+
+std::string_view InternalNameKey() {
+    return mFileScan::kInternalNameKey;
+}
+
+std::string ProductNameAt(std::string_view scanText, std::size_t keyAt) {
+    return mFileScan::ProductNameFrom(scanText, keyAt);
+}
+
+std::string InternalNameAt(std::string_view scanText, std::size_t keyAt) {
+    return mFileScan::InternalNameFrom(scanText, keyAt);
+}
+
+}  // namespace tarnovel::detail

@@ -5,6 +5,7 @@
 
 #include "CheckTable.h"
 #include "FileLoader.h"
+#include "ScanPass.h"
 #include "tarnovel/mFileScan.h"
 
 namespace mReport {
@@ -99,14 +100,16 @@ void ScanFile(std::string_view path, ReportView& view) {
     }
     const std::string_view scanText = loaded.content.View();
 
-    // The readers need the raw bytes: their markers are made of the zero bytes and header
-    // values that the checks' normalisation removes.
-    const std::string productName = mFileScan::GetProductName(scanText);
-    const std::string internalName = mFileScan::GetInternalName(scanText);
+    // One pass over the raw bytes answers every check and finds where the version keys
+    // stand. It only reads the text: the readers still cut their names from the raw bytes,
+    // whose zero bytes and header values the checks' normalisation would remove.
+    const tarnovel::detail::PassResult pass =
+        tarnovel::detail::ScanPass(scanText, tarnovel::detail::FastestPass());
+    const std::string productName = tarnovel::detail::ProductNameAt(scanText, pass.productKeyAt);
+    const std::string internalName =
+        tarnovel::detail::InternalNameAt(scanText, pass.internalKeyAt);
     const bool showProduct = IsShown(productName);
     const bool showInternal = IsShown(internalName);
-
-    const mFileScan::SearchText searchText(scanText);
 
     view.ClearRows();
     for (const CheckEntry& entry : kChecks) {
@@ -118,7 +121,7 @@ void ScanFile(std::string_view path, ReportView& view) {
                 WriteRow(view, InformationRow("Product", "Product Name: ", productName));
             }
         }
-        const bool found = mFileScan::Check(entry.signature, searchText);
+        const bool found = pass.answers[static_cast<std::size_t>(entry.signature)];
         view.SetStatus(found ? entry.foundStatus : entry.notFoundStatus);
         WriteRow(view, CheckRow(entry, found, path));
         if (found && entry.counted) {

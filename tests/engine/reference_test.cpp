@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Reference.h"
+#include "ScanPass.h"
 #include "tarnovel/mFileScan.h"
 
 namespace {
@@ -130,6 +131,9 @@ bool (*const kChecks[15])(std::string_view) = {
     mFileScan::CheckLogin,       mFileScan::CheckWinRun,      mFileScan::CheckVBApp,
 };
 
+constexpr tarnovel::detail::PassKind kPassKinds[] = {tarnovel::detail::PassKind::Portable,
+                                                     tarnovel::detail::PassKind::Avx2};
+
 TEST(Reference, EngineAgreesOnGeneratedTexts) {
     constexpr int kTexts = 6000;
     for (std::uint32_t seed = 1; seed <= kTexts; ++seed) {
@@ -144,6 +148,25 @@ TEST(Reference, EngineAgreesOnGeneratedTexts) {
             ASSERT_EQ(kChecks[i](text), expected[i])
                 << "seed " << seed << ", check " << i << ", text \"" << Printable(text) << '"';
         }
+        for (const auto kind : kPassKinds) {
+            if (!tarnovel::detail::PassAvailable(kind)) {
+                continue;
+            }
+            const auto pass = tarnovel::detail::ScanPass(text, kind);
+            ASSERT_EQ(pass.answers, expected)
+                << "seed " << seed << ", pass " << static_cast<int>(kind) << ", text \""
+                << Printable(text) << '"';
+            ASSERT_EQ(tarnovel::detail::ProductNameAt(text, pass.productKeyAt),
+                      reference::GetProductName(text))
+                << "seed " << seed << ", pass " << static_cast<int>(kind) << ", text \""
+                << Printable(text) << '"';
+            ASSERT_EQ(tarnovel::detail::InternalNameAt(text, pass.internalKeyAt),
+                      reference::GetInternalName(text))
+                << "seed " << seed << ", pass " << static_cast<int>(kind) << ", text \""
+                << Printable(text) << '"';
+        }
+        ASSERT_EQ(mFileScan::CheckAll(text), expected)
+            << "seed " << seed << ", text \"" << Printable(text) << '"';
         ASSERT_EQ(mFileScan::GetProductName(text), reference::GetProductName(text))
             << "seed " << seed << ", text \"" << Printable(text) << '"';
         ASSERT_EQ(mFileScan::GetInternalName(text), reference::GetInternalName(text))

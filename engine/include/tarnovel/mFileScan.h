@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -23,9 +24,9 @@ std::string NormalizeText(std::string_view text);
 // lowered to 0xFF. No locale is consulted; every other byte is kept.
 std::string LowerCaseText(std::string_view text);
 
-// A scan text made ready for the checks once: normalised and lower-cased. The scan
-// driver builds one per scan and hands it to every check, so the text is not prepared
-// again for each of the fifteen.
+// A scan text made ready for the checks once: normalised and lower-cased, a whole copy.
+// The scan driver does without it (CheckAll prepares the text as it goes); it serves
+// callers that search one prepared text many times.
 class SearchText {
   public:
     explicit SearchText(std::string_view scanText);
@@ -58,11 +59,19 @@ enum class Signature : std::size_t {
 };
 inline constexpr std::size_t kSignatureCount = 15;
 
+// The fifteen answers, indexed by Signature: set means found.
+using SignatureAnswers = std::bitset<kSignatureCount>;
+
 // The patterns of one check, in the compared form (normalised and lower-cased).
 std::array<std::string_view, 4> PatternsOf(Signature signature);
 
 // Answers one check on a prepared text.
 bool Check(Signature signature, const SearchText& text);
+
+// All fifteen answers from one pass over any text (raw or already prepared), the same as
+// the fifteen checks one by one. The text is normalised and lower-cased as it is read; no
+// copy of it is made.
+SignatureAnswers CheckAll(std::string_view text);
 
 // Each check takes any text (raw or already prepared) and answers the same for both.
 bool CheckUPX(std::string_view text);

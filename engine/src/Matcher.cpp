@@ -1,0 +1,263 @@
+#include "Matcher.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <limits>
+
+#include "CheckTable.h"
+
+namespace tarnovel::detail {
+
+namespace {
+
+struct TablePattern {
+    std::string_view bytes;
+    CheckBits check;
+};
+
+std::vector<TablePattern> TablePatterns() {
+    std::vector<TablePattern> patterns;
+    for (std::size_t index = 0; index < kChecks.size(); ++index) {
+        for (const std::string_view pattern : kChecks[index].patterns) {
+            if (!pattern.empty()) {
+                patterns.push_back({pattern, static_cast<CheckBits>(1U << index)});
+            }
+        }
+    }
+    return patterns;
+}
+
+constexpr bool IsDroppedByte(unsigned char byte) {
+    return byte == 0x20 || byte == 0x00 || byte == 0x1C || byte == 0x16;
+}
+
+Automaton BuildAutomaton(const std::vector<TablePattern>& patterns) {
+    Automaton automaton;
+    // One class per byte the patterns use, one for every other byte, and class 0 for the
+    // dropped ones. Capitals share the class of their small letter, 0x9F that of 0xFF.
+    std::uint32_t classes = 1;
+    std::array<bool, 256> used{};
+    for (const TablePattern& pattern : patterns) {
+        for (const char c : pattern.bytes) {
+            used[static_cast<unsigned char>(c)] = true;
+        }
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        if (used[static_cast<std::size_t>(byte)]) {
+            automaton.byteClass[static_cast<std::size_t>(byte)] =
+                static_cast<std::uint8_t>(classes++);
+        }
+    }
+    const auto other = static_cast<std::uint8_t>(classes++);
+    for (int byte = 0; byte < 256; ++byte) {
+        auto& cls = automaton.byteClass[static_cast<std::size_t>(byte)];
+        if (IsDroppedByte(static_cast<unsigned char>(byte))) {
+            cls = 0;
+        } else if (!used[static_cast<std::size_t>(byte)]) {
+            cls = other;
+        }
+    }
+    for (int upper = 'A'; upper <= 'Z'; ++upper) {
+        automaton.byteClass[static_cast<std::size_t>(upper)] =
+            automaton.byteClass[static_cast<std::size_t>(upper + ('a' - 'A'))];
+    }
+    automaton.byteClass[0x9F] = automaton.byteClass[0xFF];
+    automaton.classes = classes;
+
+    // The trie, then the failure links breadth first, which turn it into a full automaton.
+    std::vector<std::vector<int>> next(1, std::vector<int>(classes, -1));
+    std::vector<CheckBits> output(1, 0);
+    for (const TablePattern& pattern : patterns) {
+        int state = 0;
+        for (const char c : pattern.bytes) {
+            const std::uint8_t cls = automaton.byteClass[static_cast<unsigned char>(c)];
+            if (next[static_cast<std::size_t>(state)][cls] < 0) {
+                next[static_cast<std::size_t>(state)][cls] = static_cast<int>(next.size());
+                next.emplace_back(classes, -1);
+                output.push_back(0);
+            }
+            state = next[static_cast<std::size_t>(state)][cls];
+        }
+        output[static_cast<std::size_t>(state)] |= pattern.check;
+    }
+    std::vector<int> failure(next.size(), 0);
+    std::deque<int> queue;
+    for (std::uint32_t cls = 1; cls < classes; ++cls) {
+        int& child = next[0][cls];
+        if (child < 0) {
+            child = 0;
+        } else {
+            queue.push_back(child);
+        }
+    }
+    while (!queue.empty()) {
+        const auto state = static_cast<std::size_t>(queue.front());
+        queue.pop_front();
+        output[state] |= output[static_cast<std::size_t>(failure[state])];
+        for (std::uint32_t cls = 1; cls < classes; ++cls) {
+            int& child = next[state][cls];
+            const int fallback = next[static_cast<std::size_t>(failure[state])][cls];
+            if (child < 0) {
+                child = fallback;
+            } else {
+                failure[static_cast<std::size_t>(child)] = fallback;
+                queue.push_back(child);
+            }
+        }
+    }
+
+    const std::size_t width = classes + 1;
+    if (next.size() * width > std::numeric_limits<std::uint16_t>::max()) {
+        std::abort();  // the table outgrew its 16-bit cells: a build-time mistake
+    }
+    automaton.table.resize(next.size() * width);
+    for (std::size_t state = 0; state < next.size(); ++state) {
+        std::uint16_t* row = &automaton.table[state * width];
+        row[0] = static_cast<std::uint16_t>(state * width);
+        for (std::uint32_t cls = 1; cls < classes; ++cls) {
+            row[cls] = static_cast<std::uint16_t>(static_cast<std::size_t>(next[state][cls]) * width);
+        }
+        row[classes] = output[state];
+    }
+    return automaton;
+}
+
+// How often a byte stands in the normalised, lower-cased text of a typical program: small
+// letters most, digits and punctuation less, everything else rarely. Only the ranking
+// matters; it steers the choice of fingerprints and buckets.
+double Frequency(unsigned char byte) {
+    if (byte >= 'a' && byte <= 'z') {
+        return 0.025;
+    }
+    if (byte >= '0' && byte <= '9') {
+        return 0.01;
+    }
+    if (byte > 0x20 && byte < 0x7F) {
+        return 0.005;
+    }
+    return 0.001;
+}
+
+struct Group {
+    std::vector<Fingerprint> members;
+    std::array<std::uint16_t, kFingerprintLength> low{};  // nibble sets, one bit per value
+    std::array<std::uint16_t, kFingerprintLength> high{};
+};
+
+double FalseHits(const Group& group) {
+    double share = 1;
+    for (std::size_t j = 0; j < kFingerprintLength; ++j) {
+        double place = 0;
+        for (int byte = 0; byte < 256; ++byte) {
+            if (((group.low[j] >> (byte & 15)) & 1U) != 0 &&
+                ((group.high[j] >> (byte >> 4)) & 1U) != 0) {
+                place += Frequency(static_cast<unsigned char>(byte));
+            }
+        }
+        share *= place;
+    }
+    return share;
+}
+
+Group Merged(const Group& a, const Group& b) {
+    Group merged = a;
+    merged.members.insert(merged.members.end(), b.members.begin(), b.members.end());
+    for (std::size_t j = 0; j < kFingerprintLength; ++j) {
+        merged.low[j] = static_cast<std::uint16_t>(merged.low[j] | b.low[j]);
+        merged.high[j] = static_cast<std::uint16_t>(merged.high[j] | b.high[j]);
+    }
+    return merged;
+}
+
+Fingerprints BuildFingerprints(const std::vector<TablePattern>& patterns) {
+    // Each pattern takes its rarest three bytes; patterns that take the same three share a
+    // group, and groups are merged, cheapest first, until eight buckets remain.
+    std::vector<Group> groups;
+    for (const TablePattern& pattern : patterns) {
+        std::size_t best = 0;
+        double bestShare = 2;
+        for (std::size_t offset = 0; offset + kFingerprintLength <= pattern.bytes.size();
+             ++offset) {
+            double share = 1;
+            for (std::size_t j = 0; j < kFingerprintLength; ++j) {
+                share *= Frequency(static_cast<unsigned char>(pattern.bytes[offset + j]));
+            }
+            if (share < bestShare) {
+                bestShare = share;
+                best = offset;
+            }
+        }
+        const Fingerprint fingerprint{pattern.bytes, pattern.check,
+                                      static_cast<std::uint8_t>(best)};
+        const std::string_view gram = pattern.bytes.substr(best, kFingerprintLength);
+        const auto same = std::find_if(groups.begin(), groups.end(), [&](const Group& group) {
+            const Fingerprint& first = group.members.front();
+            return first.pattern.substr(first.offset, kFingerprintLength) == gram;
+        });
+        if (same != groups.end()) {
+            same->members.push_back(fingerprint);
+            continue;
+        }
+        Group group;
+        group.members.push_back(fingerprint);
+        for (std::size_t j = 0; j < kFingerprintLength; ++j) {
+            const auto byte = static_cast<unsigned char>(gram[j]);
+            group.low[j] = static_cast<std::uint16_t>(1U << (byte & 15));
+            group.high[j] = static_cast<std::uint16_t>(1U << (byte >> 4));
+        }
+        groups.push_back(group);
+    }
+    while (groups.size() > kBuckets) {
+        std::size_t bestA = 0;
+        std::size_t bestB = 1;
+        double bestCost = 2;
+        for (std::size_t a = 0; a < groups.size(); ++a) {
+            for (std::size_t b = a + 1; b < groups.size(); ++b) {
+                const double cost =
+                    FalseHits(Merged(groups[a], groups[b])) - FalseHits(groups[a]) -
+                    FalseHits(groups[b]);
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        }
+        groups[bestA] = Merged(groups[bestA], groups[bestB]);
+        groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(bestB));
+    }
+
+    Fingerprints fingerprints;
+    for (std::size_t bucket = 0; bucket < groups.size(); ++bucket) {
+        fingerprints.buckets[bucket] = groups[bucket].members;
+        for (const Fingerprint& member : groups[bucket].members) {
+            for (std::size_t j = 0; j < kFingerprintLength; ++j) {
+                const auto byte = static_cast<unsigned char>(member.pattern[member.offset + j]);
+                fingerprints.low[j][byte & 15] |= static_cast<std::uint8_t>(1U << bucket);
+                fingerprints.high[j][byte >> 4] |= static_cast<std::uint8_t>(1U << bucket);
+            }
+        }
+    }
+    return fingerprints;
+}
+
+Matcher BuildMatcher() {
+    const std::vector<TablePattern> patterns = TablePatterns();
+    Matcher matcher;
+    matcher.automaton = BuildAutomaton(patterns);
+    matcher.fingerprints = BuildFingerprints(patterns);
+    for (const TablePattern& pattern : patterns) {
+        matcher.longestPattern = std::max(matcher.longestPattern, pattern.bytes.size());
+    }
+    return matcher;
+}
+
+}  // namespace
+
+const Matcher& TheMatcher() {
+    static const Matcher matcher = BuildMatcher();
+    return matcher;
+}
+
+}  // namespace tarnovel::detail

@@ -1,0 +1,56 @@
+// The patterns of the check table compiled once into the two forms the passes search with:
+// an Aho-Corasick automaton over byte classes for the portable pass, and three-byte
+// fingerprints in eight buckets for the vector pass, which confirms each hit against the
+// pattern itself.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace tarnovel::detail {
+
+// One bit per check, as in SignatureAnswers.
+using CheckBits = std::uint16_t;
+inline constexpr CheckBits kEveryCheck = (1U << 15) - 1;
+
+// The automaton's row of a state holds one successor per byte class, then the checks whose
+// patterns end in that state. States are stored premultiplied by the row width, so the step
+// is one load: next = table[state + class].
+struct Automaton {
+    // Class 0 is the four bytes normalisation drops: they leave the state as it is.
+    std::array<std::uint8_t, 256> byteClass{};
+    std::uint32_t classes = 0;  // the output column stands at this index of a row
+    std::vector<std::uint16_t> table;
+};
+
+// A pattern's fingerprint: three bytes at an offset into it, chosen to be rare in program
+// text, placed in one of eight buckets.
+struct Fingerprint {
+    std::string_view pattern;
+    CheckBits check = 0;
+    std::uint8_t offset = 0;
+};
+
+inline constexpr std::size_t kBuckets = 8;
+inline constexpr std::size_t kFingerprintLength = 3;
+
+struct Fingerprints {
+    std::array<std::vector<Fingerprint>, kBuckets> buckets;
+    // For fingerprint byte j: the buckets that accept a low (or high) nibble value.
+    std::array<std::array<std::uint8_t, 16>, kFingerprintLength> low{};
+    std::array<std::array<std::uint8_t, 16>, kFingerprintLength> high{};
+};
+
+struct Matcher {
+    Automaton automaton;
+    Fingerprints fingerprints;
+    std::size_t longestPattern = 0;
+};
+
+// Built on first use from the check table.
+const Matcher& TheMatcher();
+
+}  // namespace tarnovel::detail

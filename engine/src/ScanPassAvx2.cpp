@@ -1,0 +1,342 @@
+// The vector pass. The raw text is read 64 bytes at a time: the dropped bytes are squeezed
+// out and capitals lowered into a small block that stays in the first-level cache, and the
+// block is searched for the patterns' fingerprints 32 positions at a time. Each fingerprint
+// hit is confirmed against its whole pattern. The same 64 bytes are tested for the first
+// bytes of the two version keys, so the readers need not walk the text again.
+#include "ScanPassAvx2.h"
+
+#ifdef TARNOVEL_AVX2_PASS
+
+#include <immintrin.h>
+
+#include <array>
+#include <cstring>
+
+#include "tarnovel/mFileScan.h"
+
+#define TARNOVEL_AVX2 __attribute__((target("avx2,popcnt,bmi")))
+
+namespace tarnovel::detail {
+
+namespace {
+
+// Bytes of squeezed text searched at a time. With the carried tail and the room one step
+// may write past it, the block stays far below the first-level cache.
+constexpr std::size_t kBlock = 4096;
+// One step reads this much raw text; the key test looks this far beyond the step.
+constexpr std::size_t kStep = 64;
+constexpr std::size_t kKeyReach = 32;
+constexpr std::size_t kSlack = 128;
+
+// For each 8-bit keep mask: the positions of its set bits, in order, then 0x80 (which
+// shuffles in a zero, also after 8 is added for the upper half of a lane).
+constexpr std::array<std::uint64_t, 256> BuildSqueezeTable() {
+    std::array<std::uint64_t, 256> table{};
+    for (std::size_t mask = 0; mask < 256; ++mask) {
+        std::uint64_t entry = 0;
+        int out = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (((mask >> bit) & 1U) != 0) {
+                entry |= static_cast<std::uint64_t>(bit) << (8 * out);
+                ++out;
+            }
+        }
+        for (; out < 8; ++out) {
+            entry |= std::uint64_t{0x80} << (8 * out);
+        }
+        table[mask] = entry;
+    }
+    return table;
+}
+constexpr std::array<std::uint64_t, 256> kSqueeze = BuildSqueezeTable();
+
+constexpr bool IsDropped(unsigned char byte) {
+    return byte == 0x20 || byte == 0x00 || byte == 0x1C || byte == 0x16;
+}
+
+constexpr unsigned char Lower(unsigned char byte) {
+    if (byte >= 'A' && byte <= 'Z') {
+        return static_cast<unsigned char>(byte + ('a' - 'A'));
+    }
+    return byte == 0x9F ? 0xFF : byte;
+}
+
+// Lowers 32 raw bytes and appends those that normalisation keeps to out; returns how many.
+// Writes up to 32 bytes at out whatever it keeps.
+TARNOVEL_AVX2 std::size_t Squeeze32(__m256i raw, std::uint8_t* out) {
+    const __m256i fromA = _mm256_sub_epi8(raw, _mm256_set1_epi8('A'));
+    const __m256i capital = _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, _mm256_set1_epi8(25)), fromA);
+    __m256i lowered = _mm256_or_si256(raw, _mm256_and_si256(capital, _mm256_set1_epi8(0x20)));
+    // 0x9F | 0xFF is 0xFF: capital Y with diaeresis becomes the small one.
+    lowered = _mm256_or_si256(
+        lowered, _mm256_cmpeq_epi8(raw, _mm256_set1_epi8(static_cast<char>(0x9F))));
+    const __m256i dropped = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(raw, _mm256_setzero_si256()),
+                        _mm256_cmpeq_epi8(raw, _mm256_set1_epi8(0x20))),
+        _mm256_or_si256(_mm256_cmpeq_epi8(raw, _mm256_set1_epi8(0x1C)),
+                        _mm256_cmpeq_epi8(raw, _mm256_set1_epi8(0x16))));
+    const auto keep = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(dropped));
+    if (keep == 0xFFFFFFFFU) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), lowered);
+        return 32;
+    }
+    if (keep == 0) {
+        return 0;
+    }
+    std::size_t written = 0;
+    const __m128i lanes[2] = {_mm256_castsi256_si128(lowered),
+                              _mm256_extracti128_si256(lowered, 1)};
+    for (int lane = 0; lane < 2; ++lane) {
+        const std::uint32_t bits = keep >> (16 * lane);
+        const std::uint32_t low = bits & 0xFFU;
+        const std::uint32_t high = (bits >> 8) & 0xFFU;
+        const __m128i order = _mm_set_epi64x(
+            static_cast<long long>(kSqueeze[high] + 0x0808080808080808ULL),
+            static_cast<long long>(kSqueeze[low]));
+        const __m128i squeezed = _mm_shuffle_epi8(lanes[lane], order);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + written), squeezed);
+        written += static_cast<std::size_t>(__builtin_popcount(low));
+        _mm_storeh_pd(reinterpret_cast<double*>(out + written), _mm_castsi128_pd(squeezed));
+        written += static_cast<std::size_t>(__builtin_popcount(high));
+    }
+    return written;
+}
+
+// The squeezed text between steps: the tail carried from the last block (a pattern may
+// begin there) followed by what the steps appended since.
+struct Block {
+    alignas(32) std::array<std::uint8_t, kBlock + kSlack + 64> bytes{};
+    std::size_t size = 0;
+};
+
+// Confirms the fingerprint hits at one position against their patterns.
+void Confirm(const Block& block, std::size_t at, std::uint32_t buckets,
+             const Fingerprints& fingerprints, CheckBits& found) {
+    while (buckets != 0) {
+        const int bucket = __builtin_ctz(buckets);
+        buckets &= buckets - 1;
+        for (const Fingerprint& candidate : fingerprints.buckets[static_cast<std::size_t>(bucket)]) {
+            if ((found & candidate.check) != 0 || at < candidate.offset) {
+                continue;
+            }
+            const std::size_t start = at - candidate.offset;
+            if (start + candidate.pattern.size() <= block.size &&
+                std::memcmp(block.bytes.data() + start, candidate.pattern.data(),
+                            candidate.pattern.size()) == 0) {
+                found = static_cast<CheckBits>(found | candidate.check);
+            }
+        }
+    }
+}
+
+// For 32 positions: the buckets whose fingerprint byte at one place the text byte passes.
+TARNOVEL_AVX2 inline __m256i Accepting(__m256i lowTable, __m256i highTable,
+                                       const std::uint8_t* at) {
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    return _mm256_and_si256(
+        _mm256_shuffle_epi8(lowTable, _mm256_and_si256(text, nibble)),
+        _mm256_shuffle_epi8(highTable, _mm256_and_si256(_mm256_srli_epi16(text, 4), nibble)));
+}
+
+TARNOVEL_AVX2 inline __m256i Table(const std::array<std::uint8_t, 16>& table) {
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+// Searches the whole block; every pattern that lies in it completely is found.
+TARNOVEL_AVX2 void SearchBlock(const Block& block, const Fingerprints& fingerprints,
+                               CheckBits& found) {
+    if (block.size < kFingerprintLength) {
+        return;
+    }
+    const std::size_t starts = block.size - kFingerprintLength + 1;
+    const std::uint8_t* bytes = block.bytes.data();
+    const __m256i low0 = Table(fingerprints.low[0]);
+    const __m256i high0 = Table(fingerprints.high[0]);
+    const __m256i low1 = Table(fingerprints.low[1]);
+    const __m256i high1 = Table(fingerprints.high[1]);
+    const __m256i low2 = Table(fingerprints.low[2]);
+    const __m256i high2 = Table(fingerprints.high[2]);
+    for (std::size_t at = 0; at < starts; at += 32) {
+        const __m256i hits =
+            _mm256_and_si256(_mm256_and_si256(Accepting(low0, high0, bytes + at),
+                                              Accepting(low1, high1, bytes + at + 1)),
+                             Accepting(low2, high2, bytes + at + 2));
+        auto positions = ~static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(hits, _mm256_setzero_si256())));
+        if (positions == 0) {
+            continue;
+        }
+        if (starts - at < 32) {
+            positions &= (1U << (starts - at)) - 1U;
+        }
+        alignas(32) std::array<std::uint8_t, 32> buckets{};
+        _mm256_store_si256(reinterpret_cast<__m256i*>(buckets.data()), hits);
+        while (positions != 0) {
+            const int bit = __builtin_ctz(positions);
+            positions &= positions - 1;
+            Confirm(block, at + static_cast<std::size_t>(bit), buckets[static_cast<std::size_t>(bit)],
+                    fingerprints, found);
+        }
+    }
+}
+
+// Keeps the last bytes of a searched block, where a pattern may begin that the next bytes
+// complete.
+void CarryTail(Block& block, std::size_t keep) {
+    if (block.size > keep) {
+        std::memmove(block.bytes.data(), block.bytes.data() + block.size - keep, keep);
+        block.size = keep;
+    }
+}
+
+// The first position in [at, at + 32) where key begins, or npos. The text holds at least
+// key.size() + 31 bytes from at.
+TARNOVEL_AVX2 std::size_t KeyIn32(const char* text, std::size_t at, std::string_view key) {
+    const __m256i first = _mm256_set1_epi8(key.front());
+    const __m256i last = _mm256_set1_epi8(key.back());
+    const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
+    const __m256i tail =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + key.size() - 1));
+    auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, last))));
+    while (candidates != 0) {
+        const std::size_t start = at + static_cast<std::size_t>(__builtin_ctz(candidates));
+        candidates &= candidates - 1;
+        if (std::memcmp(text + start, key.data(), key.size()) == 0) {
+            return start;
+        }
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+bool ProcessorHasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+}
+
+TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, const Matcher& matcher,
+                                      CheckBits wanted, bool wantKeys) {
+    PassResult result;
+    const Fingerprints& fingerprints = matcher.fingerprints;
+    const std::size_t carried = matcher.longestPattern - 1;
+    const std::string_view productKey = ProductNameKey();
+    const std::string_view internalKey = InternalNameKey();
+    bool productDone = !wantKeys;
+    bool internalDone = !wantKeys;
+    CheckBits found = 0;
+    Block block;
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    // Key starts before this position have been tested.
+    std::size_t at = 0;
+    const std::size_t reach = std::max(productKey.size(), internalKey.size()) + kKeyReach;
+    while (at + kStep + reach <= size) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+        const __m256i second =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
+        block.size += Squeeze32(first, block.bytes.data() + block.size);
+        block.size += Squeeze32(second, block.bytes.data() + block.size);
+        if (!productDone) {
+            std::size_t key = KeyIn32(data, at, productKey);
+            if (key == std::string_view::npos) {
+                key = KeyIn32(data, at + 32, productKey);
+            }
+            if (key != std::string_view::npos) {
+                result.productKeyAt = key;
+                productDone = true;
+            }
+        }
+        if (!internalDone) {
+            std::size_t key = KeyIn32(data, at, internalKey);
+            if (key == std::string_view::npos) {
+                key = KeyIn32(data, at + 32, internalKey);
+            }
+            if (key != std::string_view::npos) {
+                result.internalKeyAt = key;
+                internalDone = true;
+            }
+        }
+        at += kStep;
+        if (block.size >= kBlock) {
+            SearchBlock(block, fingerprints, found);
+            if ((found & wanted) == wanted) {
+                break;
+            }
+            CarryTail(block, carried);
+        }
+    }
+    if ((found & wanted) != wanted) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+        for (std::size_t i = at; i < size; ++i) {
+            if (!IsDropped(bytes[i])) {
+                block.bytes[block.size++] = Lower(bytes[i]);
+                if (block.size == kBlock + kSlack) {
+                    SearchBlock(block, fingerprints, found);
+                    CarryTail(block, carried);
+                }
+            }
+        }
+        SearchBlock(block, fingerprints, found);
+    }
+    if (!productDone) {
+        result.productKeyAt = FindBytesAvx2(text, productKey, at);
+    }
+    if (!internalDone) {
+        result.internalKeyAt = FindBytesAvx2(text, internalKey, at);
+    }
+    result.answers = found;
+    return result;
+}
+
+TARNOVEL_AVX2 std::size_t FindBytesAvx2(std::string_view text, std::string_view part,
+                                        std::size_t from) {
+    const std::size_t size = text.size();
+    if (from > size || part.size() > size - from) {
+        return part.empty() && from <= size ? from : std::string_view::npos;
+    }
+    if (part.empty()) {
+        return from;
+    }
+    if (part.size() == 1) {
+        const void* hit = std::memchr(text.data() + from, part.front(), size - from);
+        return hit == nullptr ? std::string_view::npos
+                              : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    }
+    // Two bytes of the part are tested at every position: its first and the last one that
+    // differs from the first, so that a run of one byte value in the text (zero bytes,
+    // above all) rarely passes both.
+    std::size_t second = part.size() - 1;
+    while (second > 0 && part[second] == part.front()) {
+        --second;
+    }
+    if (second == 0) {
+        second = part.size() - 1;
+    }
+    const __m256i firstByte = _mm256_set1_epi8(part.front());
+    const __m256i secondByte = _mm256_set1_epi8(part[second]);
+    const char* data = text.data();
+    std::size_t at = from;
+    for (; at + part.size() - 1 + 32 <= size; at += 32) {
+        const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+        const __m256i other =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + second));
+        auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
+            _mm256_cmpeq_epi8(head, firstByte), _mm256_cmpeq_epi8(other, secondByte))));
+        while (candidates != 0) {
+            const std::size_t start = at + static_cast<std::size_t>(__builtin_ctz(candidates));
+            candidates &= candidates - 1;
+            if (std::memcmp(data + start, part.data(), part.size()) == 0) {
+                return start;
+            }
+        }
+    }
+    return text.find(part, at);
+}
+
+}  // namespace tarnovel::detail
+
+#endif
