@@ -15,6 +15,7 @@
 #include "tarnovel/mFileScan.h"
 
 #define TARNOVEL_AVX2 __attribute__((target("avx2,popcnt,bmi")))
+#define TARNOVEL_AVX2_INLINE __attribute__((target("avx2,popcnt,bmi"), always_inline)) inline
 
 namespace tarnovel::detail {
 
@@ -63,7 +64,7 @@ constexpr unsigned char Lower(unsigned char byte) {
 
 // Lowers 32 raw bytes and appends those that normalisation keeps to out; returns how many.
 // Writes up to 32 bytes at out whatever it keeps.
-TARNOVEL_AVX2 std::size_t Squeeze32(__m256i raw, std::uint8_t* out) {
+TARNOVEL_AVX2_INLINE std::size_t Squeeze32(__m256i raw, std::uint8_t* out) {
     const __m256i fromA = _mm256_sub_epi8(raw, _mm256_set1_epi8('A'));
     const __m256i capital = _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, _mm256_set1_epi8(25)), fromA);
     __m256i lowered = _mm256_or_si256(raw, _mm256_and_si256(capital, _mm256_set1_epi8(0x20)));
@@ -130,7 +131,7 @@ void Confirm(const Block& block, std::size_t at, std::uint32_t buckets,
 }
 
 // For 32 positions: the buckets whose fingerprint byte at one place the text byte passes.
-TARNOVEL_AVX2 inline __m256i Accepting(__m256i lowTable, __m256i highTable,
+TARNOVEL_AVX2_INLINE __m256i Accepting(__m256i lowTable, __m256i highTable,
                                        const std::uint8_t* at) {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
@@ -139,7 +140,7 @@ TARNOVEL_AVX2 inline __m256i Accepting(__m256i lowTable, __m256i highTable,
         _mm256_shuffle_epi8(highTable, _mm256_and_si256(_mm256_srli_epi16(text, 4), nibble)));
 }
 
-TARNOVEL_AVX2 inline __m256i Table(const std::array<std::uint8_t, 16>& table) {
+TARNOVEL_AVX2_INLINE __m256i Table(const std::array<std::uint8_t, 16>& table) {
     return _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
 }
@@ -191,24 +192,31 @@ void CarryTail(Block& block, std::size_t keep) {
     }
 }
 
-// The first position in [at, at + 32) where key begins, or npos. The text holds at least
-// key.size() + 31 bytes from at.
-TARNOVEL_AVX2 std::size_t KeyIn32(const char* text, std::size_t at, std::string_view key) {
-    const __m256i first = _mm256_set1_epi8(key.front());
-    const __m256i last = _mm256_set1_epi8(key.back());
-    const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
-    const __m256i tail =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + key.size() - 1));
-    auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-        _mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, last))));
-    while (candidates != 0) {
-        const std::size_t start = at + static_cast<std::size_t>(__builtin_ctz(candidates));
-        candidates &= candidates - 1;
-        if (std::memcmp(text + start, key.data(), key.size()) == 0) {
-            return start;
-        }
-    }
-    return std::string_view::npos;
+// The two version keys begin with different bytes and end with the same one at different
+// distances; both are tested at 32 positions with the raw bytes already loaded. Returns the
+// positions in [at, at + 32) where one of the keys may begin (the bits of both when both
+// are still wanted). The text holds at least 32 + the longer key's length bytes from at.
+struct KeyTest {
+    __m256i productFirst, internalFirst, last;
+    std::size_t productLast, internalLast;
+};
+
+TARNOVEL_AVX2_INLINE std::uint32_t KeyCandidates(const KeyTest& test, const char* text,
+                                                 std::size_t at, __m256i head,
+                                                 bool wantProduct, bool wantInternal) {
+    const __m256i product = _mm256_and_si256(
+        _mm256_cmpeq_epi8(head, test.productFirst),
+        _mm256_cmpeq_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + test.productLast)),
+            test.last));
+    const __m256i internal = _mm256_and_si256(
+        _mm256_cmpeq_epi8(head, test.internalFirst),
+        _mm256_cmpeq_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + test.internalLast)),
+            test.last));
+    const __m256i none = _mm256_setzero_si256();
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(wantProduct ? product : none, wantInternal ? internal : none)));
 }
 
 }  // namespace
@@ -234,30 +242,44 @@ TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, const Matcher& matc
     // Key starts before this position have been tested.
     std::size_t at = 0;
     const std::size_t reach = std::max(productKey.size(), internalKey.size()) + kKeyReach;
-    while (at + kStep + reach <= size) {
+    KeyTest keyTest{};
+    keyTest.productFirst = _mm256_set1_epi8(productKey.front());
+    keyTest.internalFirst = _mm256_set1_epi8(internalKey.front());
+    keyTest.last = _mm256_set1_epi8(productKey.back());
+    keyTest.productLast = productKey.size() - 1;
+    keyTest.internalLast = internalKey.size() - 1;
+    const bool sameLast = productKey.back() == internalKey.back();
+    // A candidate is confirmed against the whole key; the first confirmed one stands.
+    const auto confirm = [&](std::uint32_t candidates, std::size_t from) {
+        while (candidates != 0) {
+            const std::size_t start = from + static_cast<std::size_t>(__builtin_ctz(candidates));
+            candidates &= candidates - 1;
+            if (!productDone &&
+                std::memcmp(data + start, productKey.data(), productKey.size()) == 0) {
+                result.productKeyAt = start;
+                productDone = true;
+            }
+            if (!internalDone &&
+                std::memcmp(data + start, internalKey.data(), internalKey.size()) == 0) {
+                result.internalKeyAt = start;
+                internalDone = true;
+            }
+        }
+    };
+    while (sameLast && at + kStep + reach <= size) {
         const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
         const __m256i second =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
         block.size += Squeeze32(first, block.bytes.data() + block.size);
         block.size += Squeeze32(second, block.bytes.data() + block.size);
-        if (!productDone) {
-            std::size_t key = KeyIn32(data, at, productKey);
-            if (key == std::string_view::npos) {
-                key = KeyIn32(data, at + 32, productKey);
-            }
-            if (key != std::string_view::npos) {
-                result.productKeyAt = key;
-                productDone = true;
-            }
-        }
-        if (!internalDone) {
-            std::size_t key = KeyIn32(data, at, internalKey);
-            if (key == std::string_view::npos) {
-                key = KeyIn32(data, at + 32, internalKey);
-            }
-            if (key != std::string_view::npos) {
-                result.internalKeyAt = key;
-                internalDone = true;
+        if (!(productDone && internalDone)) {
+            const std::uint32_t low =
+                KeyCandidates(keyTest, data, at, first, !productDone, !internalDone);
+            const std::uint32_t high =
+                KeyCandidates(keyTest, data, at + 32, second, !productDone, !internalDone);
+            if ((low | high) != 0) {
+                confirm(low, at);
+                confirm(high, at + 32);
             }
         }
         at += kStep;
