@@ -1,6 +1,7 @@
 // The headless driver bench/compare runs as a whole process, one subcommand a run:
 //   generate KIND SIZE PATH   writes benchmark data (KIND: random, executable, patterns)
 //   patterns                  the checks' patterns, one a line, as compared
+//   regex-patterns            the same as regular expressions, bytes above 0x7F escaped
 //   yara-rules                one rule per check whose strings are its patterns
 //   load-plain PATH           the minimal loader with a malloc buffer
 //   load-huge PATH            the minimal loader with a huge-page buffer
@@ -108,6 +109,32 @@ int main(int argc, char** argv) {
                 if (!pattern.empty()) {
                     std::fwrite(pattern.data(), 1, pattern.size(), stdout);
                     std::fputc('\n', stdout);
+                }
+            }
+        }
+        return 0;
+    }
+    if (command == "regex-patterns" && argc == 2) {
+        static const char* digits = "0123456789ABCDEF";
+        for (const auto& entry : tarnovel::detail::kChecks) {
+            for (const std::string_view pattern : entry.patterns) {
+                std::string line;
+                for (const char c : pattern) {
+                    const auto b = static_cast<unsigned char>(c);
+                    if (b >= 0x80 || b < 0x20) {
+                        line += "(?-u:\\x";
+                        line.push_back(digits[b >> 4]);
+                        line.push_back(digits[b & 15]);
+                        line += ")";
+                    } else {
+                        if (std::string_view("\\.+*?()|[]{}^$#&-~").find(c) != std::string_view::npos) {
+                            line.push_back('\\');
+                        }
+                        line.push_back(c);
+                    }
+                }
+                if (!line.empty()) {
+                    std::cout << line << '\n';
                 }
             }
         }

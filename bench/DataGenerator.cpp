@@ -128,12 +128,17 @@ std::vector<std::string> PatternForms() {
             if (pattern.empty()) {
                 continue;
             }
+            // In turn: 8-bit, 16-bit, and spaced out or padded with 0x1C and 0x16 as only
+            // the normalisation reads through.
             std::string form;
+            std::size_t i = 0;
             for (const char c : pattern) {
                 const bool capital = n % 2 == 0 && c >= 'a' && c <= 'z';
                 form.push_back(capital ? static_cast<char>(c - ('a' - 'A')) : c);
                 if (n % 3 == 1) {
                     form.push_back('\0');
+                } else if (n % 3 == 2 && ++i % 3 == 0) {
+                    form.push_back(n % 2 == 0 ? ' ' : '\x1c');
                 }
             }
             forms.push_back(form);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 
@@ -145,10 +146,27 @@ bool ScanBuffer::Allocate(std::size_t capacity) {
     if (capacity == 0) {
         return true;
     }
-    void* memory =
-        mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
+    // A buffer of a huge page or more starts on a huge-page boundary, so that all of it
+    // can be backed by huge pages: the mapping is made one huge page larger and trimmed.
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const std::size_t slack = capacity >= kHugePage ? kHugePage : 0;
+    void* mapped = mmap(nullptr, capacity + slack, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
         return false;
+    }
+    void* memory = mapped;
+    if (slack != 0) {
+        const auto address = reinterpret_cast<std::uintptr_t>(mapped);
+        const std::uintptr_t aligned = (address + kHugePage - 1) & ~(kHugePage - 1);
+        if (aligned != address) {
+            munmap(mapped, aligned - address);
+        }
+        const std::size_t after = slack - (aligned - address);
+        if (after != 0) {
+            munmap(reinterpret_cast<void*>(aligned + capacity), after);
+        }
+        memory = reinterpret_cast<void*>(aligned);
     }
 #ifdef MADV_HUGEPAGE
     // Large files fault in far fewer pages on huge pages; where the system declines, the
