@@ -163,7 +163,8 @@ std::string_view NameOf(DataKind kind) {
 }
 
 std::optional<DataKind> KindNamed(std::string_view name) {
-    for (const DataKind kind : {DataKind::Random, DataKind::ExecutableLike, DataKind::EveryPattern}) {
+    for (const DataKind kind :
+         {DataKind::Random, DataKind::ExecutableLike, DataKind::EveryPattern}) {
         if (NameOf(kind) == name) {
             return kind;
         }
@@ -240,11 +241,10 @@ void WriteData(DataKind kind, std::size_t size, const std::filesystem::path& pat
                     data.replace(at, forms[i].size(), forms[i]);
                 }
             }
-            const std::string table = Entry("CompanyName", "Bench Works") +
-                                      Entry("ProductName", "Bench Product") +
-                                      Entry("FileVersion", "1.2.3.456") +
-                                      Entry("InternalName", "benchint") +
-                                      Entry("OriginalFilename", "bench32.exe");
+            const std::string table =
+                Entry("CompanyName", "Bench Works") + Entry("ProductName", "Bench Product") +
+                Entry("FileVersion", "1.2.3.456") + Entry("InternalName", "benchint") +
+                Entry("OriginalFilename", "bench32.exe");
             const std::size_t tableAt = size / 2 + size / (2 * (forms.size() + 1));
             if (tableAt + table.size() <= size) {
                 data.replace(tableAt, table.size(), table);

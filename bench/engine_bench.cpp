@@ -25,7 +25,8 @@ using tarnovel::detail::PassKind;
 class DataFiles {
   public:
     DataFiles() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarnovel-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tarnovel-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
@@ -136,8 +137,8 @@ void PassBench(benchmark::State& state, DataKind kind, std::size_t size, PassKin
 void ReaderBench(benchmark::State& state, DataKind kind, std::size_t size, bool product) {
     const std::string_view text = Files().Content(kind, size);
     for (auto _ : state) {
-        std::string name = product ? mFileScan::GetProductName(text)
-                                   : mFileScan::GetInternalName(text);
+        std::string name =
+            product ? mFileScan::GetProductName(text) : mFileScan::GetInternalName(text);
         benchmark::DoNotOptimize(name);
     }
     Throughput(state, size);

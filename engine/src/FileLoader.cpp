@@ -150,8 +150,8 @@ bool ScanBuffer::Allocate(std::size_t capacity) {
     // can be backed by huge pages: the mapping is made one huge page larger and trimmed.
     constexpr std::size_t kHugePage = std::size_t{2} << 20;
     const std::size_t slack = capacity >= kHugePage ? kHugePage : 0;
-    void* mapped = mmap(nullptr, capacity + slack, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped =
+        mmap(nullptr, capacity + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) {
         return false;
     }

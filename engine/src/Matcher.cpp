@@ -116,7 +116,8 @@ Automaton BuildAutomaton(const std::vector<TablePattern>& patterns) {
         std::uint16_t* row = &automaton.table[state * width];
         row[0] = static_cast<std::uint16_t>(state * width);
         for (std::uint32_t cls = 1; cls < classes; ++cls) {
-            row[cls] = static_cast<std::uint16_t>(static_cast<std::size_t>(next[state][cls]) * width);
+            row[cls] =
+                static_cast<std::uint16_t>(static_cast<std::size_t>(next[state][cls]) * width);
         }
         row[classes] = output[state];
     }
@@ -214,9 +215,8 @@ Fingerprints BuildFingerprints(const std::vector<TablePattern>& patterns) {
         double bestCost = 2;
         for (std::size_t a = 0; a < groups.size(); ++a) {
             for (std::size_t b = a + 1; b < groups.size(); ++b) {
-                const double cost =
-                    FalseHits(Merged(groups[a], groups[b])) - FalseHits(groups[a]) -
-                    FalseHits(groups[b]);
+                const double cost = FalseHits(Merged(groups[a], groups[b])) - FalseHits(groups[a]) -
+                                    FalseHits(groups[b]);
                 if (cost < bestCost) {
                     bestCost = cost;
                     bestA = a;

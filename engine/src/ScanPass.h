@@ -43,8 +43,8 @@ struct PassResult {
 
 // The first position at or after from where part occurs in text, npos when it does not; an
 // empty part is found at from. The same as std::string_view::find, quicker on large texts.
-[[nodiscard]] std::size_t FindBytes(std::string_view text, std::string_view part,
-                                    std::size_t from, PassKind kind);
+[[nodiscard]] std::size_t FindBytes(std::string_view text, std::string_view part, std::size_t from,
+                                    PassKind kind);
 [[nodiscard]] inline std::size_t FindBytes(std::string_view text, std::string_view part,
                                            std::size_t from = 0) {
     return FindBytes(text, part, from, FastestPass());

@@ -69,13 +69,13 @@ TARNOVEL_AVX2_INLINE std::size_t Squeeze32(__m256i raw, std::uint8_t* out) {
     const __m256i capital = _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, _mm256_set1_epi8(25)), fromA);
     __m256i lowered = _mm256_or_si256(raw, _mm256_and_si256(capital, _mm256_set1_epi8(0x20)));
     // 0x9F | 0xFF is 0xFF: capital Y with diaeresis becomes the small one.
-    lowered = _mm256_or_si256(
-        lowered, _mm256_cmpeq_epi8(raw, _mm256_set1_epi8(static_cast<char>(0x9F))));
-    const __m256i dropped = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(raw, _mm256_setzero_si256()),
-                        _mm256_cmpeq_epi8(raw, _mm256_set1_epi8(0x20))),
-        _mm256_or_si256(_mm256_cmpeq_epi8(raw, _mm256_set1_epi8(0x1C)),
-                        _mm256_cmpeq_epi8(raw, _mm256_set1_epi8(0x16))));
+    lowered =
+        _mm256_or_si256(lowered, _mm256_cmpeq_epi8(raw, _mm256_set1_epi8(static_cast<char>(0x9F))));
+    const __m256i dropped =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(raw, _mm256_setzero_si256()),
+                                        _mm256_cmpeq_epi8(raw, _mm256_set1_epi8(0x20))),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(raw, _mm256_set1_epi8(0x1C)),
+                                        _mm256_cmpeq_epi8(raw, _mm256_set1_epi8(0x16))));
     const auto keep = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(dropped));
     if (keep == 0xFFFFFFFFU) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), lowered);
@@ -91,9 +91,9 @@ TARNOVEL_AVX2_INLINE std::size_t Squeeze32(__m256i raw, std::uint8_t* out) {
         const std::uint32_t bits = keep >> (16 * lane);
         const std::uint32_t low = bits & 0xFFU;
         const std::uint32_t high = (bits >> 8) & 0xFFU;
-        const __m128i order = _mm_set_epi64x(
-            static_cast<long long>(kSqueeze[high] + 0x0808080808080808ULL),
-            static_cast<long long>(kSqueeze[low]));
+        const __m128i order =
+            _mm_set_epi64x(static_cast<long long>(kSqueeze[high] + 0x0808080808080808ULL),
+                           static_cast<long long>(kSqueeze[low]));
         const __m128i squeezed = _mm_shuffle_epi8(lanes[lane], order);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + written), squeezed);
         written += static_cast<std::size_t>(__builtin_popcount(low));
@@ -116,7 +116,8 @@ void Confirm(const Block& block, std::size_t at, std::uint32_t buckets,
     while (buckets != 0) {
         const int bucket = __builtin_ctz(buckets);
         buckets &= buckets - 1;
-        for (const Fingerprint& candidate : fingerprints.buckets[static_cast<std::size_t>(bucket)]) {
+        for (const Fingerprint& candidate :
+             fingerprints.buckets[static_cast<std::size_t>(bucket)]) {
             if ((found & candidate.check) != 0 || at < candidate.offset) {
                 continue;
             }
@@ -177,8 +178,8 @@ TARNOVEL_AVX2 void SearchBlock(const Block& block, const Fingerprints& fingerpri
         while (positions != 0) {
             const int bit = __builtin_ctz(positions);
             positions &= positions - 1;
-            Confirm(block, at + static_cast<std::size_t>(bit), buckets[static_cast<std::size_t>(bit)],
-                    fingerprints, found);
+            Confirm(block, at + static_cast<std::size_t>(bit),
+                    buckets[static_cast<std::size_t>(bit)], fingerprints, found);
         }
     }
 }
@@ -202,8 +203,8 @@ struct KeyTest {
 };
 
 TARNOVEL_AVX2_INLINE std::uint32_t KeyCandidates(const KeyTest& test, const char* text,
-                                                 std::size_t at, __m256i head,
-                                                 bool wantProduct, bool wantInternal) {
+                                                 std::size_t at, __m256i head, bool wantProduct,
+                                                 bool wantInternal) {
     const __m256i product = _mm256_and_si256(
         _mm256_cmpeq_epi8(head, test.productFirst),
         _mm256_cmpeq_epi8(
@@ -268,8 +269,7 @@ TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, const Matcher& matc
     };
     while (sameLast && at + kStep + reach <= size) {
         const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
-        const __m256i second =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
         block.size += Squeeze32(first, block.bytes.data() + block.size);
         block.size += Squeeze32(second, block.bytes.data() + block.size);
         if (!(productDone && internalDone)) {
@@ -325,8 +325,9 @@ TARNOVEL_AVX2 std::size_t FindBytesAvx2(std::string_view text, std::string_view 
     }
     if (part.size() == 1) {
         const void* hit = std::memchr(text.data() + from, part.front(), size - from);
-        return hit == nullptr ? std::string_view::npos
-                              : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+        return hit == nullptr
+                   ? std::string_view::npos
+                   : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
     }
     // Two bytes of the part are tested at every position: its first and the last one that
     // differs from the first, so that a run of one byte value in the text (zero bytes,

@@ -116,8 +116,7 @@ std::string InternalNameFrom(std::string_view scanText, std::size_t keyAt) {
     if (Contains(scanText, kInternalClose)) {
         // The limit counts the zero bytes of the cut: a 16-bit name of up to 31 characters
         // with its padding fits, a cut that ran past the entry does not.
-        const std::string cut =
-            Trim(Cut(scanText, keyAt, kInternalNameKey.size(), kInternalClose));
+        const std::string cut = Trim(Cut(scanText, keyAt, kInternalNameKey.size(), kInternalClose));
         if (cut.size() <= kFirstApproachLimit) {
             return RemoveZeros(cut);
         }

@@ -106,8 +106,7 @@ void ScanFile(std::string_view path, ReportView& view) {
     const tarnovel::detail::PassResult pass =
         tarnovel::detail::ScanPass(scanText, tarnovel::detail::FastestPass());
     const std::string productName = tarnovel::detail::ProductNameAt(scanText, pass.productKeyAt);
-    const std::string internalName =
-        tarnovel::detail::InternalNameAt(scanText, pass.internalKeyAt);
+    const std::string internalName = tarnovel::detail::InternalNameAt(scanText, pass.internalKeyAt);
     const bool showProduct = IsShown(productName);
     const bool showInternal = IsShown(internalName);
 

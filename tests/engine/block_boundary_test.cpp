@@ -123,11 +123,11 @@ TEST(BlockBoundaries, KeysAtEveryOffset) {
                     for (const PassKind kind : Passes()) {
                         const auto pass = tarnovel::detail::ScanPass(text, kind);
                         ASSERT_EQ(pass.productKeyAt, std::string_view(text).find(product))
-                            << "pass " << static_cast<int>(kind) << ", text \""
-                            << Printable(text) << '"';
+                            << "pass " << static_cast<int>(kind) << ", text \"" << Printable(text)
+                            << '"';
                         ASSERT_EQ(pass.internalKeyAt, std::string_view(text).find(internal))
-                            << "pass " << static_cast<int>(kind) << ", text \""
-                            << Printable(text) << '"';
+                            << "pass " << static_cast<int>(kind) << ", text \"" << Printable(text)
+                            << '"';
                     }
                 }
             }
@@ -154,18 +154,17 @@ TEST(BlockBoundaries, KeysFoundAfterEveryCheckIsAnswered) {
 }
 
 TEST(BlockBoundaries, MarkersAtEveryOffset) {
-    const std::vector<std::string> markers{
-        std::string(tarnovel::detail::ProductNameKey()),
-        std::string(tarnovel::detail::InternalNameKey()),
-        "<\0"s,
-        "\0\x01"s,
-        "\x14"s,
-        "\x14\0\x01"s,
-        "\0,\0"s,
-        "@\x1c\x01ProductVersion5"s,
-        "@\x0e\x01ProductVersion5"s,
-        ","s,
-        ""s};
+    const std::vector<std::string> markers{std::string(tarnovel::detail::ProductNameKey()),
+                                           std::string(tarnovel::detail::InternalNameKey()),
+                                           "<\0"s,
+                                           "\0\x01"s,
+                                           "\x14"s,
+                                           "\x14\0\x01"s,
+                                           "\0,\0"s,
+                                           "@\x1c\x01ProductVersion5"s,
+                                           "@\x0e\x01ProductVersion5"s,
+                                           ","s,
+                                           ""s};
     for (const std::string& marker : markers) {
         // Near misses: runs of the marker's first byte, and the marker less its last byte.
         const std::string first = marker.empty() ? "x" : marker.substr(0, 1);
@@ -208,16 +207,17 @@ TEST(BlockBoundaries, LargeGeneratedTextsAgreeWithTheReference) {
         }
         if (seed % 2 == 0) {
             // Keep a few checks unanswered: drop every 'w', 'g' and 'x'.
-            std::erase_if(text, [](char c) { return c == 'w' || c == 'W' || c == 'g' ||
-                                                    c == 'G' || c == 'x' || c == 'X'; });
+            std::erase_if(text, [](char c) {
+                return c == 'w' || c == 'W' || c == 'g' || c == 'G' || c == 'x' || c == 'X';
+            });
         }
         const std::bitset<15> expected = reference::Answers(text);
         const std::string product = reference::GetProductName(text);
         const std::string internal = reference::GetInternalName(text);
         for (const PassKind kind : Passes()) {
             const auto pass = tarnovel::detail::ScanPass(text, kind);
-            EXPECT_EQ(pass.answers, expected) << "pass " << static_cast<int>(kind) << ", seed "
-                                              << seed;
+            EXPECT_EQ(pass.answers, expected)
+                << "pass " << static_cast<int>(kind) << ", seed " << seed;
             EXPECT_EQ(tarnovel::detail::ProductNameAt(text, pass.productKeyAt), product)
                 << "pass " << static_cast<int>(kind) << ", seed " << seed;
             EXPECT_EQ(tarnovel::detail::InternalNameAt(text, pass.internalKeyAt), internal)
