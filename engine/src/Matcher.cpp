@@ -231,11 +231,22 @@ Fingerprints BuildFingerprints(const std::vector<TablePattern>& patterns) {
     Fingerprints fingerprints;
     for (std::size_t bucket = 0; bucket < groups.size(); ++bucket) {
         fingerprints.buckets[bucket] = groups[bucket].members;
+        // The vector pass searches text it has not lowered, so a bucket also accepts every
+        // byte that lowers onto one of its fingerprint bytes: the capital of a small letter,
+        // and 0x9F for 0xFF. Accepting more only costs confirmations, which lower the text.
+        const auto accept = [&](std::size_t j, unsigned char byte) {
+            fingerprints.low[j][byte & 15] |= static_cast<std::uint8_t>(1U << bucket);
+            fingerprints.high[j][byte >> 4] |= static_cast<std::uint8_t>(1U << bucket);
+        };
         for (const Fingerprint& member : groups[bucket].members) {
             for (std::size_t j = 0; j < kFingerprintLength; ++j) {
                 const auto byte = static_cast<unsigned char>(member.pattern[member.offset + j]);
-                fingerprints.low[j][byte & 15] |= static_cast<std::uint8_t>(1U << bucket);
-                fingerprints.high[j][byte >> 4] |= static_cast<std::uint8_t>(1U << bucket);
+                accept(j, byte);
+                if (byte >= 'a' && byte <= 'z') {
+                    accept(j, static_cast<unsigned char>(byte - ('a' - 'A')));
+                } else if (byte == 0xFF) {
+                    accept(j, 0x9F);
+                }
             }
         }
     }

@@ -39,7 +39,8 @@ inline constexpr std::size_t kFingerprintLength = 3;
 
 struct Fingerprints {
     std::array<std::vector<Fingerprint>, kBuckets> buckets;
-    // For fingerprint byte j: the buckets that accept a low (or high) nibble value.
+    // For fingerprint byte j: the buckets that accept a low (or high) nibble value. A bucket
+    // accepts the raw bytes that lower onto its fingerprint bytes, capitals included.
     std::array<std::array<std::uint8_t, 16>, kFingerprintLength> low{};
     std::array<std::array<std::uint8_t, 16>, kFingerprintLength> high{};
 };

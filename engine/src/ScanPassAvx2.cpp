@@ -1,5 +1,5 @@
 // The vector pass. The raw text is read 64 bytes at a time: the dropped bytes are squeezed
-// out and capitals lowered into a small block that stays in the first-level cache, and the
+// out into a small block that stays in the first-level cache, and the
 // block is searched for the patterns' fingerprints 32 positions at a time. Each fingerprint
 // hit is confirmed against its whole pattern. The same 64 bytes are tested for the first
 // bytes of the two version keys, so the readers need not walk the text again.
@@ -62,31 +62,43 @@ constexpr unsigned char Lower(unsigned char byte) {
     return byte == 0x9F ? 0xFF : byte;
 }
 
-// Lowers 32 raw bytes and appends those that normalisation keeps to out; returns how many.
-// Writes up to 32 bytes at out whatever it keeps.
-TARNOVEL_AVX2_INLINE std::size_t Squeeze32(__m256i raw, std::uint8_t* out) {
-    const __m256i fromA = _mm256_sub_epi8(raw, _mm256_set1_epi8('A'));
-    const __m256i capital = _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, _mm256_set1_epi8(25)), fromA);
-    __m256i lowered = _mm256_or_si256(raw, _mm256_and_si256(capital, _mm256_set1_epi8(0x20)));
-    // 0x9F | 0xFF is 0xFF: capital Y with diaeresis becomes the small one.
-    lowered =
-        _mm256_or_si256(lowered, _mm256_cmpeq_epi8(raw, _mm256_set1_epi8(static_cast<char>(0x9F))));
-    const __m256i dropped =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(raw, _mm256_setzero_si256()),
-                                        _mm256_cmpeq_epi8(raw, _mm256_set1_epi8(0x20))),
-                        _mm256_or_si256(_mm256_cmpeq_epi8(raw, _mm256_set1_epi8(0x1C)),
-                                        _mm256_cmpeq_epi8(raw, _mm256_set1_epi8(0x16))));
-    const auto keep = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(dropped));
+// For each low nibble, the one dropped byte below 0x80 with that nibble other than zero,
+// or a byte of another nibble where there is none.
+constexpr std::array<std::uint8_t, 16> BuildDroppedTable() {
+    std::array<std::uint8_t, 16> table{};
+    for (std::size_t nibble = 0; nibble < 16; ++nibble) {
+        table[nibble] = static_cast<std::uint8_t>(nibble ^ 1U);
+    }
+    for (const std::uint8_t byte : {0x20, 0x1C, 0x16}) {
+        table[byte & 15U] = byte;
+    }
+    return table;
+}
+constexpr std::array<std::uint8_t, 16> kDroppedByNibble = BuildDroppedTable();
+
+// For 32 raw bytes: 0xFF where the byte is one that normalisation drops. A byte from 0x80
+// shuffles in a zero from the table and so never matches; zero itself is tested apart, as
+// 0x20 holds its nibble.
+TARNOVEL_AVX2_INLINE __m256i Dropped(__m256i raw) {
+    const __m256i table = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kDroppedByNibble.data())));
+    return _mm256_or_si256(_mm256_cmpeq_epi8(raw, _mm256_shuffle_epi8(table, raw)),
+                           _mm256_cmpeq_epi8(raw, _mm256_setzero_si256()));
+}
+
+// Appends the bytes of raw whose bit is set in keep to out, in order; returns how many.
+// Writes up to 32 bytes at out whatever it keeps. The bytes are not lowered: the
+// fingerprint tables accept capitals, and confirmation lowers.
+TARNOVEL_AVX2_INLINE std::size_t Compact32(__m256i raw, std::uint32_t keep, std::uint8_t* out) {
     if (keep == 0xFFFFFFFFU) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), lowered);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), raw);
         return 32;
     }
     if (keep == 0) {
         return 0;
     }
     std::size_t written = 0;
-    const __m128i lanes[2] = {_mm256_castsi256_si128(lowered),
-                              _mm256_extracti128_si256(lowered, 1)};
+    const __m128i lanes[2] = {_mm256_castsi256_si128(raw), _mm256_extracti128_si256(raw, 1)};
     for (int lane = 0; lane < 2; ++lane) {
         const std::uint32_t bits = keep >> (16 * lane);
         const std::uint32_t low = bits & 0xFFU;
@@ -110,6 +122,16 @@ struct Block {
     std::size_t size = 0;
 };
 
+// Whether the squeezed bytes at text, lowered, are the pattern.
+bool SameLowered(const std::uint8_t* text, std::string_view pattern) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (Lower(text[i]) != static_cast<unsigned char>(pattern[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Confirms the fingerprint hits at one position against their patterns.
 void Confirm(const Block& block, std::size_t at, std::uint32_t buckets,
              const Fingerprints& fingerprints, CheckBits& found) {
@@ -123,8 +145,7 @@ void Confirm(const Block& block, std::size_t at, std::uint32_t buckets,
             }
             const std::size_t start = at - candidate.offset;
             if (start + candidate.pattern.size() <= block.size &&
-                std::memcmp(block.bytes.data() + start, candidate.pattern.data(),
-                            candidate.pattern.size()) == 0) {
+                SameLowered(block.bytes.data() + start, candidate.pattern)) {
                 found = static_cast<CheckBits>(found | candidate.check);
             }
         }
@@ -270,8 +291,10 @@ TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, const Matcher& matc
     while (sameLast && at + kStep + reach <= size) {
         const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
         const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
-        block.size += Squeeze32(first, block.bytes.data() + block.size);
-        block.size += Squeeze32(second, block.bytes.data() + block.size);
+        const auto keepFirst = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(Dropped(first)));
+        const auto keepSecond = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(Dropped(second)));
+        block.size += Compact32(first, keepFirst, block.bytes.data() + block.size);
+        block.size += Compact32(second, keepSecond, block.bytes.data() + block.size);
         if (!(productDone && internalDone)) {
             const std::uint32_t low =
                 KeyCandidates(keyTest, data, at, first, !productDone, !internalDone);
@@ -295,7 +318,7 @@ TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, const Matcher& matc
         const auto* bytes = reinterpret_cast<const unsigned char*>(data);
         for (std::size_t i = at; i < size; ++i) {
             if (!IsDropped(bytes[i])) {
-                block.bytes[block.size++] = Lower(bytes[i]);
+                block.bytes[block.size++] = bytes[i];
                 if (block.size == kBlock + kSlack) {
                     SearchBlock(block, fingerprints, found);
                     CarryTail(block, carried);

@@ -45,8 +45,9 @@ std::string Filler(std::size_t size) {
     return std::string(size, 'q');
 }
 
-// Each pattern as it is compared, 16-bit with capitals, and with a zero byte after its
-// first character only, so that its squeezed length differs from its raw one.
+// Each pattern as it is compared, 16-bit with capitals (0x9F for 0xFF), and with a zero
+// byte after its first character only, so that its squeezed length differs from its raw
+// one.
 std::vector<std::string> PatternForms() {
     std::vector<std::string> forms;
     for (const auto& patterns : reference::Patterns()) {
@@ -56,6 +57,8 @@ std::vector<std::string> PatternForms() {
             for (char& c : upper) {
                 if (c >= 'a' && c <= 'z') {
                     c = static_cast<char>(c - ('a' - 'A'));
+                } else if (c == '\xff') {
+                    c = '\x9f';
                 }
             }
             forms.push_back(Wide(upper));
