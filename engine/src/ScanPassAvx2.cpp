@@ -288,13 +288,17 @@ TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, const Matcher& matc
             }
         }
     };
+    // The block's size stays in a register while the steps fill it: kept in the block, it
+    // made every step wait on a store and a load of it.
+    std::uint8_t* const blockBytes = block.bytes.data();
+    std::size_t filled = 0;
     while (sameLast && at + kStep + reach <= size) {
         const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
         const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
         const auto keepFirst = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(Dropped(first)));
         const auto keepSecond = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(Dropped(second)));
-        block.size += Compact32(first, keepFirst, block.bytes.data() + block.size);
-        block.size += Compact32(second, keepSecond, block.bytes.data() + block.size);
+        filled += Compact32(first, keepFirst, blockBytes + filled);
+        filled += Compact32(second, keepSecond, blockBytes + filled);
         if (!(productDone && internalDone)) {
             const std::uint32_t low =
                 KeyCandidates(keyTest, data, at, first, !productDone, !internalDone);
@@ -306,14 +310,17 @@ TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, const Matcher& matc
             }
         }
         at += kStep;
-        if (block.size >= kBlock) {
+        if (filled >= kBlock) {
+            block.size = filled;
             SearchBlock(block, fingerprints, found);
             if ((found & wanted) == wanted) {
                 break;
             }
             CarryTail(block, carried);
+            filled = block.size;
         }
     }
+    block.size = filled;
     if ((found & wanted) != wanted) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(data);
         for (std::size_t i = at; i < size; ++i) {
