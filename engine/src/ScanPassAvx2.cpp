@@ -1,8 +1,8 @@
 // The vector pass. The raw text is read 64 bytes at a time: the dropped bytes are squeezed
 // out into a small block that stays in the first-level cache, and the
 // block is searched for the patterns' fingerprints 32 positions at a time. Each fingerprint
-// hit is confirmed against its whole pattern. The same 64 bytes are tested for the first
-// bytes of the two version keys, so the readers need not walk the text again.
+// hit is confirmed against its whole pattern. The same 64 bytes are tested for the common
+// end of the two version keys, so the readers need not walk the text again.
 #include "ScanPassAvx2.h"
 
 #ifdef TARNOVEL_AVX2_PASS
@@ -214,31 +214,33 @@ void CarryTail(Block& block, std::size_t keep) {
     }
 }
 
-// The two version keys begin with different bytes and end with the same one at different
-// distances; both are tested at 32 positions with the raw bytes already loaded. Returns the
-// positions in [at, at + 32) where one of the keys may begin (the bits of both when both
-// are still wanted). The text holds at least 32 + the longer key's length bytes from at.
+// The two version keys end alike ("Name" in 16-bit text), so one test finds where either
+// may stand: the first and the last byte of that common end, at 32 positions with the raw
+// bytes already loaded. Returns the positions in [at, at + 32) where the common end may
+// begin; a key that ends there begins as many bytes earlier as it has before that end.
+// The text holds at least 32 + the end's length bytes from at.
 struct KeyTest {
-    __m256i productFirst, internalFirst, last;
-    std::size_t productLast, internalLast;
+    __m256i first, last;
+    std::size_t lastAt;
 };
 
 TARNOVEL_AVX2_INLINE std::uint32_t KeyCandidates(const KeyTest& test, const char* text,
-                                                 std::size_t at, __m256i head, bool wantProduct,
-                                                 bool wantInternal) {
-    const __m256i product = _mm256_and_si256(
-        _mm256_cmpeq_epi8(head, test.productFirst),
+                                                 std::size_t at, __m256i head) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
+        _mm256_cmpeq_epi8(head, test.first),
         _mm256_cmpeq_epi8(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + test.productLast)),
-            test.last));
-    const __m256i internal = _mm256_and_si256(
-        _mm256_cmpeq_epi8(head, test.internalFirst),
-        _mm256_cmpeq_epi8(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + test.internalLast)),
-            test.last));
-    const __m256i none = _mm256_setzero_si256();
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(
-        _mm256_or_si256(wantProduct ? product : none, wantInternal ? internal : none)));
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + test.lastAt)),
+            test.last))));
+}
+
+// The length of the longest common end of a and b.
+std::size_t CommonEnd(std::string_view a, std::string_view b) {
+    std::size_t length = 0;
+    while (length < a.size() && length < b.size() &&
+           a[a.size() - 1 - length] == b[b.size() - 1 - length]) {
+        ++length;
+    }
+    return length;
 }
 
 }  // namespace
@@ -261,29 +263,40 @@ TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, const Matcher& matc
     Block block;
     const char* data = text.data();
     const std::size_t size = text.size();
-    // Key starts before this position have been tested.
+    // Common-end positions before this one have been tested for the keys.
     std::size_t at = 0;
     const std::size_t reach = std::max(productKey.size(), internalKey.size()) + kKeyReach;
+    // Zero bytes are the commonest in a program, so the test begins after any that lead the
+    // common end (the zero high byte ahead of the "N").
+    std::size_t commonEnd = CommonEnd(productKey, internalKey);
+    while (commonEnd > 0 && productKey[productKey.size() - commonEnd] == '\0') {
+        --commonEnd;
+    }
+    const std::size_t productBefore = productKey.size() - commonEnd;
+    const std::size_t internalBefore = internalKey.size() - commonEnd;
     KeyTest keyTest{};
-    keyTest.productFirst = _mm256_set1_epi8(productKey.front());
-    keyTest.internalFirst = _mm256_set1_epi8(internalKey.front());
+    keyTest.first = _mm256_set1_epi8(productKey[productBefore]);
     keyTest.last = _mm256_set1_epi8(productKey.back());
-    keyTest.productLast = productKey.size() - 1;
-    keyTest.internalLast = internalKey.size() - 1;
-    const bool sameLast = productKey.back() == internalKey.back();
-    // A candidate is confirmed against the whole key; the first confirmed one stands.
+    keyTest.lastAt = commonEnd - 1;
+    // With keys that share less than two end bytes the test would pass too often; the
+    // bytewise path below then does all the work (the keys of this program share seven).
+    const bool keysEndAlike = commonEnd >= 2;
+    // A candidate end is confirmed against each whole key still wanted; candidates come in
+    // order, so the first confirmed one of each key is its first occurrence.
     const auto confirm = [&](std::uint32_t candidates, std::size_t from) {
         while (candidates != 0) {
-            const std::size_t start = from + static_cast<std::size_t>(__builtin_ctz(candidates));
+            const std::size_t end = from + static_cast<std::size_t>(__builtin_ctz(candidates));
             candidates &= candidates - 1;
-            if (!productDone &&
-                std::memcmp(data + start, productKey.data(), productKey.size()) == 0) {
-                result.productKeyAt = start;
+            if (!productDone && end >= productBefore &&
+                std::memcmp(data + end - productBefore, productKey.data(), productKey.size()) ==
+                    0) {
+                result.productKeyAt = end - productBefore;
                 productDone = true;
             }
-            if (!internalDone &&
-                std::memcmp(data + start, internalKey.data(), internalKey.size()) == 0) {
-                result.internalKeyAt = start;
+            if (!internalDone && end >= internalBefore &&
+                std::memcmp(data + end - internalBefore, internalKey.data(), internalKey.size()) ==
+                    0) {
+                result.internalKeyAt = end - internalBefore;
                 internalDone = true;
             }
         }
@@ -292,7 +305,7 @@ TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, const Matcher& matc
     // made every step wait on a store and a load of it.
     std::uint8_t* const blockBytes = block.bytes.data();
     std::size_t filled = 0;
-    while (sameLast && at + kStep + reach <= size) {
+    while (keysEndAlike && at + kStep + reach <= size) {
         const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
         const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
         const auto keepFirst = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(Dropped(first)));
@@ -300,10 +313,8 @@ TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, const Matcher& matc
         filled += Compact32(first, keepFirst, blockBytes + filled);
         filled += Compact32(second, keepSecond, blockBytes + filled);
         if (!(productDone && internalDone)) {
-            const std::uint32_t low =
-                KeyCandidates(keyTest, data, at, first, !productDone, !internalDone);
-            const std::uint32_t high =
-                KeyCandidates(keyTest, data, at + 32, second, !productDone, !internalDone);
+            const std::uint32_t low = KeyCandidates(keyTest, data, at, first);
+            const std::uint32_t high = KeyCandidates(keyTest, data, at + 32, second);
             if ((low | high) != 0) {
                 confirm(low, at);
                 confirm(high, at + 32);
@@ -334,11 +345,14 @@ TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, const Matcher& matc
         }
         SearchBlock(block, fingerprints, found);
     }
+    // Every key start whose common end lies before at has been tested.
     if (!productDone) {
-        result.productKeyAt = FindBytesAvx2(text, productKey, at);
+        result.productKeyAt =
+            FindBytesAvx2(text, productKey, at > productBefore ? at - productBefore : 0);
     }
     if (!internalDone) {
-        result.internalKeyAt = FindBytesAvx2(text, internalKey, at);
+        result.internalKeyAt =
+            FindBytesAvx2(text, internalKey, at > internalBefore ? at - internalBefore : 0);
     }
     result.answers = found;
     return result;

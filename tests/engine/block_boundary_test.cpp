@@ -106,11 +106,18 @@ TEST(BlockBoundaries, PatternsAtTheEndOfTheText) {
 
 TEST(BlockBoundaries, KeysAtEveryOffset) {
     // Fillers that meet the key test half way: the keys' first bytes, their common last
-    // byte, zero bytes, and a key cut one byte short.
+    // byte, zero bytes, a key cut one byte short, the keys' common 16-bit end "Name" alone,
+    // and each key with its first byte changed, which passes the test on that end.
     const std::string product(tarnovel::detail::ProductNameKey());
     const std::string internal(tarnovel::detail::InternalNameKey());
-    const std::vector<std::string> fillers{"\0"s, "e"s, "P\0"s, "I\0e"s,
-                                           product.substr(0, product.size() - 1)};
+    const std::vector<std::string> fillers{"\0"s,
+                                           "e"s,
+                                           "P\0"s,
+                                           "I\0e"s,
+                                           product.substr(0, product.size() - 1),
+                                           "N\0a\0m\0e"s,
+                                           "Q"s + product.substr(1),
+                                           "Q"s + internal.substr(1)};
     for (const std::string& filler : fillers) {
         for (std::size_t lead = 0; lead <= 160; ++lead) {
             std::string head;
