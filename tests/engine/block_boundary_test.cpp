@@ -203,6 +203,54 @@ TEST(BlockBoundaries, MarkersAtEveryOffset) {
     }
 }
 
+TEST(BlockBoundaries, PatternsAcrossThePortableWalksSeams) {
+    // The portable pass reads a text of 256 KiB or more in four pieces side by side, each
+    // walk starting early enough to have read the longest pattern's worth of kept bytes
+    // when its piece begins. Each pattern is spread with runs of dropped bytes between its
+    // characters and cut by each seam before every one of its characters, in text of
+    // filler letters and in text made only of dropped bytes up to the pattern.
+    constexpr std::size_t kSize = 256 * 1024;
+    const std::string dropped = " \0\x1c\x16"s;
+    for (const auto& patterns : reference::Patterns()) {
+        for (const std::string& pattern : patterns) {
+            const std::bitset<15> expected = reference::Answers(pattern);
+            for (const std::size_t gap : {0, 1, 40}) {
+                std::string spread;
+                std::vector<std::size_t> characterAt;
+                for (const char c : pattern) {
+                    characterAt.push_back(spread.size());
+                    spread.push_back(c);
+                    for (std::size_t i = 0; i < gap; ++i) {
+                        spread.push_back(dropped[i % dropped.size()]);
+                    }
+                }
+                // The three seams take the cuts in turn; they share one rule.
+                for (std::size_t index = 0; index < characterAt.size(); ++index) {
+                    const std::size_t seam = 1 + index % 3;
+                    const std::size_t cut = characterAt[index];
+                    for (const bool droppedLead : {false, true}) {
+                        const std::size_t lead = kSize / 4 * seam - cut;
+                        std::string text;
+                        text.reserve(kSize);
+                        while (text.size() < lead) {
+                            text += droppedLead ? dropped : "q"s;
+                        }
+                        text.resize(lead);
+                        text += spread;
+                        text.resize(kSize, 'q');
+                        for (const PassKind kind : Passes()) {
+                            ASSERT_EQ(tarnovel::detail::CheckAllWith(text, kind), expected)
+                                << "pass " << static_cast<int>(kind) << ", seam " << seam
+                                << ", cut before byte " << cut << ", gap " << gap << ", pattern \""
+                                << Printable(pattern) << '"';
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(BlockBoundaries, LargeGeneratedTextsAgreeWithTheReference) {
     // Generated texts joined into texts of many blocks, some of them spread out with runs of
     // filler so that only a few checks are found and the pass reads to the end.
