@@ -209,7 +209,7 @@ TEST(BlockBoundaries, PatternsAcrossThePortableWalksSeams) {
     // when its piece begins. Each pattern is spread with runs of dropped bytes between its
     // characters and cut by each seam before every one of its characters, in text of
     // filler letters and in text made only of dropped bytes up to the pattern.
-    constexpr std::size_t kSize = 256 * 1024;
+    constexpr std::size_t kSize = std::size_t{256} * 1024;
     const std::string dropped = " \0\x1c\x16"s;
     for (const auto& patterns : reference::Patterns()) {
         for (const std::string& pattern : patterns) {
