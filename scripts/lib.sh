@@ -17,6 +17,9 @@ TARNOVEL_PACKAGING_PACKAGES=(
     desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev file
 )
 
+# Packages for the fuzz targets and the sanitizer build (clang with libFuzzer, ASan, UBSan).
+TARNOVEL_SANITIZER_PACKAGES=(clang-14 libclang-rt-14-dev)
+
 tarnovel_missing_packages() {
     local missing=() package
     for package in "$@"; do

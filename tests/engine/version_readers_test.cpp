@@ -3,6 +3,7 @@
 #include <string>
 
 #include "StringTable.h"
+#include "WorkedExamples.h"
 #include "tarnovel/mFileScan.h"
 
 namespace {
@@ -12,6 +13,8 @@ using tarnovel::testing::InExecutable;
 using tarnovel::testing::StringEntry;
 using tarnovel::testing::Utf16;
 using tarnovel::testing::VersionResource;
+using tarnovel::testing::WorkedExample;
+using tarnovel::testing::WorkedExamples;
 
 TEST(TextBetween, CutsBetweenMarkers) {
     struct Case {
@@ -36,78 +39,8 @@ TEST(TextBetween, CutsBetweenMarkers) {
     }
 }
 
-struct Example {
-    const char* name;
-    std::vector<StringEntry> entries;
-    bool varFileInfoFirst;
-    std::string product;
-    std::string internal;
-};
-
-std::vector<Example> WorkedExamples() {
-    const StringEntry company{"CompanyName", "Brightwell Co", 60, 28};
-    const StringEntry company14{"CompanyName", "Brightwell Co", 60, 14};
-    const StringEntry product{"ProductName", "Harbor Ledger", 60, 28};
-    const StringEntry version4{"ProductVersion", "5, 4, 0, 2200", 64, 28};
-    const StringEntry fileVersion4{"FileVersion", "5.4.0.220", 52, 20};
-    const StringEntry internal4{"InternalName", "hbledger", 52, 18};
-    const StringEntry original4{"OriginalFilename", "hbl32.exe", 60, 20};
-    return {
-        {"bytes, padded, VarFileInfo first",
-         {company,
-          product,
-          {"FileVersion", "1.00", 44, 10},
-          {"ProductVersion", "1.00", 48, 10},
-          {"InternalName", "Harbor Ledger", 60, 28},
-          {"OriginalFilename", "Harbor Ledger.exe", 76, 36}},
-         true,
-         "Harbor Ledger",
-         "Harbor Ledger"},
-        {"both first approaches",
-         {company, product, {"FileVersion", "1.2.3.456", 52, 20}, internal4, original4},
-         true,
-         "Harbor Ledger",
-         "hbledger"},
-        {"characters, unpadded, StringFileInfo first",
-         {company14,
-          {"ProductName", "Harbor Ledger Deluxe", 74, 21},
-          {"ProductVersion", "5, 4, 0, 2200", 64, 14},
-          {"FileVersion", "5.4.0.220", 52, 10},
-          {"InternalName", "hbledger", 50, 9},
-          {"OriginalFilename", "hbl32.exe", 60, 10}},
-         false,
-         "Harbor Ledger Deluxe",
-         "hbledger"},
-        {"ProductVersion after ProductName",
-         {company, product, version4, fileVersion4, internal4, original4},
-         true,
-         "Harbor Ledger, 4, 0, 2200",
-         "hbledger"},
-        {"ProductVersion after a 32-character result",
-         {company,
-          {"ProductName", "Harbor Ledger Deluxe", 76, 42},
-          version4,
-          fileVersion4,
-          internal4,
-          original4},
-         true,
-         "Harbor Ledger Deluxe, 4, 0, 2200",
-         "hbledger"},
-        {"ProductVersion after a long name",
-         {company,
-          {"ProductName", "Harbor Ledger Deluxe Edition", 92, 58},
-          version4,
-          fileVersion4,
-          internal4,
-          original4},
-         true,
-         "Harbor Ledger Deluxe Edition",
-         "hbledger"},
-    };
-}
-
 TEST(VersionReaders, WorkedExamples) {
-    for (const Example& e : WorkedExamples()) {
+    for (const WorkedExample& e : WorkedExamples()) {
         SCOPED_TRACE(e.name);
         const std::string text = InExecutable(VersionResource(e.entries, e.varFileInfoFirst));
         EXPECT_EQ(mFileScan::GetProductName(text), e.product);

@@ -1,0 +1,72 @@
+// What the fuzz targets share: a failed comparison prints the input in readable form and
+// aborts, which libFuzzer records as a finding and saves the input as an artifact.
+#pragma once
+
+#include <bitset>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "Reference.h"
+
+namespace tarnovel::fuzzing {
+
+inline std::string Printable(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            out.push_back(c);
+        } else {
+            out += "\\x";
+            out.push_back(kDigits[b >> 4]);
+            out.push_back(kDigits[b & 15]);
+        }
+    }
+    return out;
+}
+
+// Stops the run when the engine and the reference part; what names the comparison, the
+// two values show where.
+inline void RequireSame(std::string_view what, std::string_view engine,
+                        std::string_view reference) {
+    if (engine == reference) {
+        return;
+    }
+    std::fprintf(stderr, "%.*s differs\n  engine:    \"%s\"\n  reference: \"%s\"\n",
+                 static_cast<int>(what.size()), what.data(), Printable(engine).c_str(),
+                 Printable(reference).c_str());
+    std::abort();
+}
+
+inline void RequireSame(std::string_view what, bool engine, bool reference) {
+    if (engine == reference) {
+        return;
+    }
+    std::fprintf(stderr, "%.*s differs: engine %d, reference %d\n", static_cast<int>(what.size()),
+                 what.data(), engine ? 1 : 0, reference ? 1 : 0);
+    std::abort();
+}
+
+// The reference's fifteen answers for a text the reference has prepared (normalised, then
+// lower-cased). reference::Answers prepares the text anew for every check, which costs the
+// fuzzer most of its speed; the steps are the same.
+inline std::bitset<15> ReferenceAnswersOfPrepared(const std::string& prepared) {
+    std::bitset<15> answers;
+    for (std::size_t check = 0; check < 15; ++check) {
+        for (const std::string& pattern : reference::Patterns()[check]) {
+            if (reference::InStr(1, prepared, pattern) > 0) {
+                answers[check] = true;
+            }
+        }
+    }
+    return answers;
+}
+
+inline std::bitset<15> ReferenceAnswers(const std::string& text) {
+    return ReferenceAnswersOfPrepared(reference::Lower(reference::Normalize(text)));
+}
+
+}  // namespace tarnovel::fuzzing

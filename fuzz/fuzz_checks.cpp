@@ -1,0 +1,47 @@
+// The fifteen checks against the step-by-step reference, on every input: through the
+// public check functions on the raw text and on the prepared text, and through the
+// prepared SearchText the scan driver builds once per scan.
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Differential.h"
+#include "Reference.h"
+#include "tarnovel/mFileScan.h"
+
+namespace {
+
+namespace reference = tarnovel::reference;
+using tarnovel::fuzzing::RequireSame;
+
+bool (*const kChecks[mFileScan::kSignatureCount])(std::string_view) = {
+    mFileScan::CheckUPX,         mFileScan::CheckASPACK,      mFileScan::CheckMSINET,
+    mFileScan::CheckWinsock,     mFileScan::CheckInternetApp, mFileScan::CheckYahooRegistry,
+    mFileScan::CheckRegistryDll, mFileScan::CheckEOptions,    mFileScan::CheckMagic,
+    mFileScan::CheckUserID,      mFileScan::CheckBrowser,     mFileScan::CheckYahooDir,
+    mFileScan::CheckLogin,       mFileScan::CheckWinRun,      mFileScan::CheckVBApp,
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string normalized = reference::Normalize(text);
+    const std::string prepared = reference::Lower(normalized);
+
+    RequireSame("NormalizeText", mFileScan::NormalizeText(text), normalized);
+    RequireSame("LowerCaseText", mFileScan::LowerCaseText(text), reference::Lower(text));
+    const mFileScan::SearchText search(text);
+    RequireSame("SearchText", search.View(), prepared);
+
+    const std::bitset<15> expected = tarnovel::fuzzing::ReferenceAnswersOfPrepared(prepared);
+    for (std::size_t i = 0; i < mFileScan::kSignatureCount; ++i) {
+        const auto signature = static_cast<mFileScan::Signature>(i);
+        const std::string name = "check " + std::to_string(i);
+        RequireSame(name + " on the raw text", kChecks[i](text), expected[i]);
+        RequireSame(name + " on the prepared text", kChecks[i](prepared), expected[i]);
+        RequireSame(name + " on SearchText", mFileScan::Check(signature, search), expected[i]);
+    }
+    return 0;
+}
