@@ -30,7 +30,17 @@ std::string Failure(std::string_view reason) {
 // One read or ReadFile call hands back at most about 2 GiB, so a large file takes several.
 constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
 
+// The memory for the content, unless a test refuses it.
+bool AllocateContent(ScanBuffer& content, std::size_t capacity) {
+    if (loaderSeams.allocate != nullptr && !loaderSeams.allocate(capacity)) {
+        return false;
+    }
+    return content.Allocate(capacity);
+}
+
 }  // namespace
+
+LoaderSeams loaderSeams;
 
 ScanBuffer::ScanBuffer(ScanBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
@@ -115,7 +125,7 @@ LoadResult LoadWholeFile(std::string_view path) {
         result.failure = Failure("Not A Regular File");
     } else if (!GetFileSizeEx(file, &length)) {
         result.failure = Failure(SystemReason(GetLastError()));
-    } else if (!result.content.Allocate(static_cast<std::size_t>(length.QuadPart))) {
+    } else if (!AllocateContent(result.content, static_cast<std::size_t>(length.QuadPart))) {
         result.failure = Failure("Not Enough Memory");
     } else {
         std::size_t done = 0;
@@ -192,6 +202,13 @@ std::string SystemReason(int error) {
     return std::generic_category().message(error);
 }
 
+ssize_t ReadSome(int fd, char* buffer, std::size_t count) {
+    if (loaderSeams.read != nullptr) {
+        return loaderSeams.read(fd, buffer, count);
+    }
+    return read(fd, buffer, count);
+}
+
 }  // namespace
 
 LoadResult LoadWholeFile(std::string_view path) {
@@ -211,14 +228,14 @@ LoadResult LoadWholeFile(std::string_view path) {
         result.failure = Failure(SystemReason(EISDIR));
     } else if (!S_ISREG(info.st_mode)) {
         result.failure = Failure("Not A Regular File");
-    } else if (!result.content.Allocate(static_cast<std::size_t>(info.st_size))) {
+    } else if (!AllocateContent(result.content, static_cast<std::size_t>(info.st_size))) {
         result.failure = Failure("Not Enough Memory");
     } else {
         std::size_t done = 0;
         const std::size_t wanted = result.content.Capacity();
         while (done < wanted) {
             const std::size_t chunk = std::min(wanted - done, kMaxChunk);
-            const ssize_t got = read(fd, result.content.Data() + done, chunk);
+            const ssize_t got = ReadSome(fd, result.content.Data() + done, chunk);
             if (got < 0) {
                 if (errno == EINTR) {
                     continue;

@@ -39,6 +39,20 @@ struct LoadResult {
     std::string failure;  // empty when the whole file was read
 };
 
+// Stand-ins for two system services, so that tests can make a file fail in the ways no
+// real file can be made to on demand: memory that cannot be had, and a file that changes
+// or fails while it is read. Only tests set them; while they stay null, as they do in the
+// program, the loader calls the system directly and pays one test of a pointer.
+struct LoaderSeams {
+    // Asked before the memory for the content is taken: false refuses it, as the system
+    // does when it has none.
+    bool (*allocate)(std::size_t capacity) = nullptr;
+    // Called in place of each read of the file on POSIX systems, with read's arguments and
+    // result.
+    std::ptrdiff_t (*read)(int fd, void* buffer, std::size_t count) = nullptr;
+};
+extern LoaderSeams loaderSeams;
+
 // Reads the file at path (UTF-8). A path that names no regular file, or that cannot be
 // opened or read, gives a failure message in the report's Title Case style that ends with
 // the system's reason.

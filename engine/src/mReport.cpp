@@ -2,6 +2,7 @@
 #include "tarnovel/mReport.h"
 
 #include <cstdint>
+#include <new>
 
 #include "CheckTable.h"
 #include "FileLoader.h"
@@ -89,7 +90,9 @@ void WriteRow(ReportView& view, const ReportRow& row) {
     }
 }
 
-void ScanFile(std::string_view path, ReportView& view) {
+namespace {
+
+void RunScan(std::string_view path, ReportView& view) {
     std::int16_t foundCount = 0;
 
     view.SetStatus("Loading Program Into Temp");
@@ -131,6 +134,19 @@ void ScanFile(std::string_view path, ReportView& view) {
     view.SetStatus("File Scanning Stopped");
     WriteRow(view, SummaryRow(foundCount, path));
     view.SetStatus(std::to_string(foundCount) + " Item(s) Found...");
+}
+
+}  // namespace
+
+void ScanFile(std::string_view path, ReportView& view) {
+    try {
+        RunScan(path, view);
+    } catch (const std::bad_alloc&) {
+        // The prepared copy of a large file, or a name cut from it, can need as much memory
+        // again as the content itself. Without it the scan stops where it is; the rows
+        // already written stay and the program goes on.
+        view.SetStatus("Unable To Scan File: Not Enough Memory");
+    }
 }
 
 }  // namespace mReport

@@ -4,11 +4,9 @@
 #include <fstream>
 #include <string>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "ExpectedReport.h"
 #include "RecordingView.h"
+#include "ScanHelpers.h"
 #include "StringTable.h"
 #include "TempDir.h"
 #include "tarnovel/mReport.h"
@@ -16,25 +14,13 @@
 namespace {
 
 using namespace std::string_literals;
+using tarnovel::testing::EveryPattern;
 using tarnovel::testing::ExpectedScan;
 using tarnovel::testing::ExpectSameTrace;
 using tarnovel::testing::RecordingView;
+using tarnovel::testing::Scan;
 using tarnovel::testing::StringEntry;
 using tarnovel::testing::TempDir;
-
-std::vector<std::string> Scan(const std::filesystem::path& path) {
-    RecordingView view;
-    mReport::ScanFile(path.string(), view);
-    return view.calls;
-}
-
-// Text holding every pattern of the fifteen checks, each in a form the file could hold.
-std::string EveryPattern() {
-    return "UPX!|ASPack|MSINet|Winsock|InternetExplorer.Application|Software\\Yahoo!|"
-           "advapi32.dll|EOptions String|Magic|Yahoo! User ID|WebBrowser1|"
-           "C:\\Program Files\\Yahoo!\\Messenger|/config/login?|"
-           "Software\\Microsoft\\Windows\\CurrentVersion\\Run|MSVBVM60.DLL";
-}
 
 TEST(ScanFile, EmptyFileGivesTheCleanReport) {
     TempDir dir;
@@ -168,55 +154,6 @@ TEST(ScanFile, WriteRowOrder) {
                               "InsertRowAtTop|K|8", "AddSubItem|1|K|o|t",
                               "AddSubItem|2|K1|s|(none)", "SetSubItemBold|1", "SetSubItemBold|2",
                               "SetSubItemForeColor|2|1,2,3", "SetSubItemToolTip|1|f"}));
-}
-
-// ---- Files that cannot be read ---------------------------------------------------------
-
-std::vector<std::string> FailureTrace(std::string_view reason) {
-    return {"SetStatus|Loading Program Into Temp",
-            "SetStatus|Unable To Read File: " + std::string(reason)};
-}
-
-TEST(ScanFileFaults, UnreadablePathsEndWithANamedFailure) {
-    TempDir dir;
-    const auto fifo = dir.Path() / "pipe.exe";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const auto regular = dir.Write("a.exe", "x");
-    struct Case {
-        std::filesystem::path path;
-        std::string reason;
-    };
-    const Case cases[] = {
-        {dir.Path() / "missing.exe", "No such file or directory"},
-        {dir.Path(), "Is a directory"},
-        {fifo, "Not A Regular File"},  // returns at once, with no writer on the pipe
-        {"/dev/null", "Not A Regular File"},
-        {regular / "b", "Not a directory"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path.string());
-        EXPECT_EQ(Scan(c.path), FailureTrace(c.reason));
-    }
-    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing.exe"));
-}
-
-TEST(ScanFileFaults, ScanningLeavesTheFileUntouched) {
-    TempDir dir;
-    const std::string content = EveryPattern() + "\r\n\x1a\0tail"s;
-    const auto path = dir.Write("keep.exe", content);
-    struct stat before {};
-    ASSERT_EQ(stat(path.c_str(), &before), 0);
-    Scan(path);
-    struct stat after {};
-    ASSERT_EQ(stat(path.c_str(), &after), 0);
-    EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
-    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
-    std::ifstream in(path, std::ios::binary);
-    const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(now, content);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
-                            std::filesystem::directory_iterator()),
-              1);
 }
 
 }  // namespace

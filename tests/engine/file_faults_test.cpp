@@ -1,0 +1,260 @@
+// Files a scan cannot read whole, on POSIX systems. Each ends with a failure named in the
+// status bar, or with a report of the bytes actually read, and returns: nothing hangs,
+// nothing is written, nothing is created.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ExpectedReport.h"
+#include "FileLoader.h"
+#include "RecordingView.h"
+#include "Reference.h"
+#include "ScanHelpers.h"
+#include "TempDir.h"
+#include "tarnovel/mReport.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TARNOVEL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARNOVEL_ASAN 1
+#endif
+#endif
+
+namespace {
+
+using namespace std::string_literals;
+using tarnovel::detail::loaderSeams;
+using tarnovel::testing::EveryPattern;
+using tarnovel::testing::ExpectedScan;
+using tarnovel::testing::ExpectSameTrace;
+using tarnovel::testing::RecordingView;
+using tarnovel::testing::Scan;
+using tarnovel::testing::TempDir;
+
+std::vector<std::string> FailureTrace(std::string_view reason) {
+    return {"SetStatus|Loading Program Into Temp",
+            "SetStatus|Unable To Read File: " + std::string(reason)};
+}
+
+// The names in a directory with their sizes and modification times: a scan that wrote,
+// created or touched anything there changes it.
+std::vector<std::string> Listing(const std::filesystem::path& dir) {
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        struct stat info {};
+        lstat(entry.path().c_str(), &info);
+        entries.push_back(entry.path().filename().string() + " " + std::to_string(info.st_size) +
+                          " " + std::to_string(info.st_mtim.tv_sec) + "." +
+                          std::to_string(info.st_mtim.tv_nsec));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+TEST(ScanFileFaults, UnreadablePathsEndWithANamedFailure) {
+    TempDir dir;
+    const auto fifo = dir.Path() / "pipe.exe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto regular = dir.Write("a.exe", "x");
+    const auto dangling = dir.Path() / "dangling.exe";
+    std::filesystem::create_symlink(dir.Path() / "gone.exe", dangling);
+    const auto loop = dir.Path() / "loop.exe";
+    std::filesystem::create_symlink(loop, loop);
+    std::filesystem::path deep = dir.Path();
+    while (deep.string().size() < 5000) {
+        deep /= "d";
+    }
+    struct Case {
+        std::filesystem::path path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir.Path() / "missing.exe", "No such file or directory"},
+        {dir.Path(), "Is a directory"},
+        {fifo, "Not A Regular File"},  // returns at once, with no writer on the pipe
+        {"/dev/null", "Not A Regular File"},
+        {"/dev/zero", "Not A Regular File"},  // would never end
+        {regular / "b", "Not a directory"},
+        {dangling, "No such file or directory"},
+        {loop, "Too many levels of symbolic links"},
+        {dir.Path() / (std::string(300, 'n') + ".exe"), "File name too long"},
+        {deep / "x.exe", "File name too long"},
+    };
+    const auto before = Listing(dir.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string().substr(0, 200));
+        EXPECT_EQ(Scan(c.path), FailureTrace(c.reason));
+    }
+    EXPECT_EQ(Listing(dir.Path()), before);
+}
+
+TEST(ScanFileFaults, FileWithoutReadPermission) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file: permission is not checked";
+    }
+    TempDir dir;
+    const auto path = dir.Write("locked.exe", "UPX!");
+    ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+    EXPECT_EQ(Scan(path), FailureTrace("Permission denied"));
+}
+
+TEST(ScanFileFaults, ScanningLeavesTheFileUntouched) {
+    TempDir dir;
+    const std::string content = EveryPattern() + "\r\n\x1a\0tail"s;
+    const auto path = dir.Write("keep.exe", content);
+    const auto before = Listing(dir.Path());
+    Scan(path);
+    EXPECT_EQ(Listing(dir.Path()), before);
+    std::ifstream in(path, std::ios::binary);
+    const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(now, content);
+}
+
+// ---- Faults made through the loader's seams ----------------------------------------------
+
+// Puts the loader's seams back to the system's services however a test ends.
+class LoaderSeamsTest : public ::testing::Test {
+  protected:
+    void TearDown() override { loaderSeams = {}; }
+};
+
+// What the read seam does, shared with its plain function.
+struct ReadScript {
+    std::filesystem::path path;
+    int calls = 0;
+    enum class Act { InterruptOnce, OneByteEach, FailEio, ShrinkTo, Append } act{};
+    std::uintmax_t size = 0;  // ShrinkTo: the new length
+    std::string appended;     // Append: bytes added before the first read
+};
+ReadScript script;
+
+std::ptrdiff_t ScriptedRead(int fd, void* buffer, std::size_t count) {
+    const int call = ++script.calls;
+    switch (script.act) {
+        case ReadScript::Act::InterruptOnce:
+            if (call == 1) {
+                errno = EINTR;
+                return -1;
+            }
+            break;
+        case ReadScript::Act::OneByteEach:
+            count = std::min<std::size_t>(count, 1);
+            break;
+        case ReadScript::Act::FailEio:
+            errno = EIO;
+            return -1;
+        case ReadScript::Act::ShrinkTo:
+            if (call == 1) {
+                std::filesystem::resize_file(script.path, script.size);
+            }
+            break;
+        case ReadScript::Act::Append:
+            if (call == 1) {
+                std::ofstream(script.path, std::ios::binary | std::ios::app) << script.appended;
+            }
+            break;
+    }
+    return read(fd, buffer, count);
+}
+
+TEST_F(LoaderSeamsTest, ReadsThatBreakOffOrChangeTheFile) {
+    const std::string content = "UPX!" + std::string(100, '\0') + "MSVBVM60.DLL";
+    struct Case {
+        const char* name;
+        ReadScript::Act act;
+        std::uintmax_t size;
+        std::string appended;
+        std::string scanned;  // the bytes the report is of; empty with a failure
+        std::string failure;
+    };
+    const Case cases[] = {
+        // Interrupted and short reads are taken up again until the length is read.
+        {"interrupted", ReadScript::Act::InterruptOnce, 0, "", content, ""},
+        {"one byte a read", ReadScript::Act::OneByteEach, 0, "", content, ""},
+        {"read error", ReadScript::Act::FailEio, 0, "", "", "Input/output error"},
+        // A file that shrinks between taking its length and reading it gives the bytes
+        // still there; one that grows gives the length taken.
+        {"shrinks to nothing", ReadScript::Act::ShrinkTo, 0, "", "", ""},
+        {"shrinks by its tail", ReadScript::Act::ShrinkTo, 50, "", content.substr(0, 50), ""},
+        {"grows", ReadScript::Act::Append, 0, "Magic", content, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto path = dir.Write("changing.exe", content);
+        script = ReadScript{path, 0, c.act, c.size, c.appended};
+        loaderSeams.read = ScriptedRead;
+        const auto calls = Scan(path);
+        loaderSeams = {};
+        if (!c.failure.empty()) {
+            EXPECT_EQ(calls, FailureTrace(c.failure));
+            continue;
+        }
+        ExpectSameTrace(calls,
+                        ExpectedScan(path.string(), tarnovel::reference::Answers(c.scanned)));
+    }
+}
+
+TEST_F(LoaderSeamsTest, NoMemoryForTheContent) {
+    TempDir dir;
+    const auto path = dir.Write("big.exe", EveryPattern());
+    static std::size_t asked = 0;
+    loaderSeams.allocate = [](std::size_t capacity) {
+        asked = capacity;
+        return false;
+    };
+    EXPECT_EQ(Scan(path), FailureTrace("Not Enough Memory"));
+    EXPECT_EQ(asked, EveryPattern().size());
+}
+
+// ---- Real memory exhaustion --------------------------------------------------------------
+
+// Bytes of address space the process uses now.
+std::uintmax_t AddressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    std::uintmax_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::uintmax_t>(sysconf(_SC_PAGESIZE));
+}
+
+// In a child process whose address space is capped at headroom bytes above what it uses,
+// scans a file of 64 MiB of bytes the checks keep, and prints the last status.
+void ScanWithHeadroom(const std::filesystem::path& path, std::uintmax_t headroom) {
+    const rlimit limit{AddressSpaceInUse() + headroom, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) {
+        std::_Exit(2);
+    }
+    RecordingView view;
+    mReport::ScanFile(path.string(), view);
+    std::fprintf(stderr, "last: %s\n", view.calls.back().c_str());
+    std::_Exit(0);
+}
+
+TEST(ScanFileMemory, ExhaustionEndsWithANamedFailure) {
+#ifdef TARNOVEL_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any cap leaves";
+#endif
+    constexpr std::uintmax_t kMiB = std::uintmax_t{1} << 20;
+    TempDir dir;
+    const auto path = dir.Write("big.exe", std::string(64 * kMiB, 'a'));
+    // No room for the content itself: the loader's buffer is refused.
+    EXPECT_EXIT(ScanWithHeadroom(path, 16 * kMiB), ::testing::ExitedWithCode(0),
+                "last: SetStatus\\|Unable To Read File: Not Enough Memory");
+    // Room for the content but not for a copy of it as large: a scan that needs one stops
+    // with the failure named, one that does without finishes its report.
+    EXPECT_EXIT(ScanWithHeadroom(path, 96 * kMiB), ::testing::ExitedWithCode(0),
+                "last: SetStatus\\|(Unable To Scan File: Not Enough Memory|0 Item\\(s\\) "
+                "Found\\.\\.\\.)\n");
+}
+
+}  // namespace
