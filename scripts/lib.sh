@@ -20,6 +20,9 @@ TARNOVEL_PACKAGING_PACKAGES=(
 # Packages for the fuzz targets and the sanitizer build (clang with libFuzzer, ASan, UBSan).
 TARNOVEL_SANITIZER_PACKAGES=(clang-14 libclang-rt-14-dev)
 
+# Packages to cross-build the engine and its tests for Windows and run them under wine.
+TARNOVEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
+
 tarnovel_missing_packages() {
     local missing=() package
     for package in "$@"; do

@@ -2,8 +2,10 @@
 #include "tarnovel/mFileScan.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
+// windows.h first: shellapi.h uses its types and macros without including it.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <vector>
 #else
