@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "StringTable.h"
@@ -49,6 +51,21 @@ TEST(VersionReaders, WorkedExamples) {
         const std::string bare = VersionResource(e.entries, e.varFileInfoFirst);
         EXPECT_EQ(mFileScan::GetProductName(bare), e.product);
         EXPECT_EQ(mFileScan::GetInternalName(bare), e.internal);
+    }
+}
+
+// Two small programs linked with a version resource that a real resource compiler wrote
+// (fuzz/corpus-src/build.sh makes them): the readers find the names in its layout too.
+TEST(VersionReaders, ExecutablesFromAResourceCompiler) {
+    for (const char* name : {"plain.exe", "strings.exe"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(TARNOVEL_CORPUS_DIR) + "/executables/" + name,
+                         std::ios::binary);
+        ASSERT_TRUE(in.is_open());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(mFileScan::GetProductName(text), "Harbor Ledger");
+        EXPECT_EQ(mFileScan::GetInternalName(text), "hbledger");
     }
 }
 
