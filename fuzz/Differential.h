@@ -8,25 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "Generator.h"
 #include "Reference.h"
 
 namespace tarnovel::fuzzing {
 
-inline std::string Printable(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F && b != '\\') {
-            out.push_back(c);
-        } else {
-            out += "\\x";
-            out.push_back(kDigits[b >> 4]);
-            out.push_back(kDigits[b & 15]);
-        }
-    }
-    return out;
-}
+using tarnovel::testing::Printable;
 
 // Stops the run when the engine and the reference part; what names the comparison, the
 // two values show where.
@@ -36,8 +23,8 @@ inline void RequireSame(std::string_view what, std::string_view engine,
         return;
     }
     std::fprintf(stderr, "%.*s differs\n  engine:    \"%s\"\n  reference: \"%s\"\n",
-                 static_cast<int>(what.size()), what.data(), Printable(engine).c_str(),
-                 Printable(reference).c_str());
+                 static_cast<int>(what.size()), what.data(), Printable(std::string(engine)).c_str(),
+                 Printable(std::string(reference)).c_str());
     std::abort();
 }
 
