@@ -322,8 +322,10 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     // The close box destroys the dialog, later; from now on the next Information makes a
-    // new one.
-    if (watched == info_ && event->type() == QEvent::Close) {
+    // new one. The event type is tested first: events also reach this filter while the
+    // dialog is being destroyed, and comparing with info_ then casts an object that is no
+    // longer a frminfo.
+    if (event->type() == QEvent::Close && watched == info_) {
         info_ = nullptr;
         return false;
     }
