@@ -142,9 +142,9 @@ void ScanFile(std::string_view path, ReportView& view) {
     try {
         RunScan(path, view);
     } catch (const std::bad_alloc&) {
-        // The prepared copy of a large file, or a name cut from it, can need as much memory
-        // again as the content itself. Without it the scan stops where it is; the rows
-        // already written stay and the program goes on.
+        // A version reader cuts everything after its key, which in a large file can need as
+        // much memory again as the content itself. Without it the scan stops where it is;
+        // the rows already written stay and the program goes on.
         view.SetStatus("Unable To Scan File: Not Enough Memory");
     }
 }

@@ -228,7 +228,7 @@ std::uintmax_t AddressSpaceInUse() {
 }
 
 // In a child process whose address space is capped at headroom bytes above what it uses,
-// scans a file of 64 MiB of bytes the checks keep, and prints the last status.
+// scans the file at path and prints the last status.
 void ScanWithHeadroom(const std::filesystem::path& path, std::uintmax_t headroom) {
     const rlimit limit{AddressSpaceInUse() + headroom, RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &limit) != 0) {
@@ -246,15 +246,16 @@ TEST(ScanFileMemory, ExhaustionEndsWithANamedFailure) {
 #endif
     constexpr std::uintmax_t kMiB = std::uintmax_t{1} << 20;
     TempDir dir;
-    const auto path = dir.Write("big.exe", std::string(64 * kMiB, 'a'));
+    // The product name's key first, and the byte its first approach looks for last: the
+    // reader cuts all that follows the key, a copy as large as the file.
+    const auto path = dir.Write(
+        "big.exe", tarnovel::reference::kProductKey + std::string(64 * kMiB, 'a') + "\x14");
     // No room for the content itself: the loader's buffer is refused.
     EXPECT_EXIT(ScanWithHeadroom(path, 16 * kMiB), ::testing::ExitedWithCode(0),
                 "last: SetStatus\\|Unable To Read File: Not Enough Memory");
-    // Room for the content but not for a copy of it as large: a scan that needs one stops
-    // with the failure named, one that does without finishes its report.
+    // Room for the content but not for the cut: the scan stops with the failure named.
     EXPECT_EXIT(ScanWithHeadroom(path, 96 * kMiB), ::testing::ExitedWithCode(0),
-                "last: SetStatus\\|(Unable To Scan File: Not Enough Memory|0 Item\\(s\\) "
-                "Found\\.\\.\\.)\n");
+                "last: SetStatus\\|Unable To Scan File: Not Enough Memory");
 }
 
 }  // namespace
