@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QUrl>
 #include <limits>
@@ -40,6 +41,34 @@ const QString kBrowseFilter = QStringLiteral(".exe Files (*.exe*)");
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The names come from the scanned file and the path from the user's disk, so either may
+// hold control characters, which break a row onto two lines or draw nothing, and the
+// invisible marks that turn the direction of what follows (a name that reads "txt.exe"
+// backwards). Each is shown as a visible sign instead: a control as its picture, the bytes
+// Windows-1252 leaves undefined and the direction marks as the replacement character.
+QString Harmless(std::string_view utf8) {
+    QString text = FromUtf8(utf8);
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20) {
+            c = QChar(static_cast<char16_t>(0x2400 + u));
+        } else if (u == 0x7F) {
+            c = QChar(char16_t{0x2421});
+        } else if ((u >= 0x80 && u < 0xA0) || u == 0x061C || u == 0x200E || u == 0x200F ||
+                   (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)) {
+            c = QChar(char16_t{0xFFFD});
+        }
+    }
+    return text;
+}
+
+// A tooltip that looks like markup would be drawn as markup: a name of "<img ...>" would
+// show a picture. Such a tooltip is handed over as text escaped for it.
+QString HarmlessToolTip(std::string_view utf8) {
+    const QString text = Harmless(utf8);
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text;
 }
 
 QString DefaultChooseFile(QWidget* parent, const QString& proposedFileName, const QString& filter) {
@@ -196,6 +225,7 @@ void Form1::BuildControls() {
     StatusBar1->setFixedHeight(L::kStatusBar1.Rect().height());
     StatusPanel1 = new QLabel(StatusBar1);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel1->setTextFormat(Qt::PlainText);
     StatusPanel1->setAccessibleName(QStringLiteral("Status"));
     StatusBar1->addWidget(StatusPanel1, 1);
 
@@ -380,7 +410,7 @@ void Form1::ClearRows() {
 }
 
 void Form1::SetStatus(std::string_view text) {
-    StatusPanel1->setText(FromUtf8(text));
+    StatusPanel1->setText(Harmless(text));
 }
 
 void Form1::InsertRowAtTop(std::string_view key, int icon) {
@@ -404,9 +434,9 @@ void Form1::AddSubItem(int column, std::string_view key, std::string_view text,
             subItemKey,
         "Form1::AddSubItem", "sub-item keys are unique in their row");
     row->setData(column, kKeyRole, subItemKey);
-    row->setText(column, FromUtf8(text));
+    row->setText(column, Harmless(text));
     if (toolTip) {
-        row->setToolTip(column, FromUtf8(*toolTip));
+        row->setToolTip(column, HarmlessToolTip(*toolTip));
     }
 }
 
@@ -421,5 +451,5 @@ void Form1::SetSubItemForeColor(int column, mReport::Colour colour) {
 }
 
 void Form1::SetSubItemToolTip(int column, std::string_view text) {
-    TopRow()->setToolTip(column, FromUtf8(text));
+    TopRow()->setToolTip(column, HarmlessToolTip(text));
 }
