@@ -1,6 +1,8 @@
 // The fifteen checks against the step-by-step reference, on every input: through the
-// public check functions on the raw text and on the prepared text, and through the
-// prepared SearchText the scan driver builds once per scan.
+// public check functions on the raw text and on the prepared text, through a prepared
+// SearchText, through CheckAll, and through each kind of the one-pass scan that the driver
+// runs (the portable one and, where the processor has it, the vector one), whose key
+// positions must be the first occurrences of the two version keys.
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +10,7 @@
 
 #include "Differential.h"
 #include "Reference.h"
+#include "ScanPass.h"
 #include "tarnovel/mFileScan.h"
 
 namespace {
@@ -42,6 +45,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RequireSame(name + " on the raw text", kChecks[i](text), expected[i]);
         RequireSame(name + " on the prepared text", kChecks[i](prepared), expected[i]);
         RequireSame(name + " on SearchText", mFileScan::Check(signature, search), expected[i]);
+    }
+    RequireSame("CheckAll", mFileScan::CheckAll(text).to_string(), expected.to_string());
+
+    const std::size_t productKeyAt = text.find(reference::kProductKey);
+    const std::size_t internalKeyAt = text.find(reference::kInternalKey);
+    for (const auto kind :
+         {tarnovel::detail::PassKind::Portable, tarnovel::detail::PassKind::Avx2}) {
+        if (!tarnovel::detail::PassAvailable(kind)) {
+            continue;
+        }
+        const std::string pass = kind == tarnovel::detail::PassKind::Avx2 ? "vector" : "portable";
+        const tarnovel::detail::PassResult result = tarnovel::detail::ScanPass(text, kind);
+        RequireSame("the " + pass + " pass's answers", result.answers.to_string(),
+                    expected.to_string());
+        RequireSame("the " + pass + " pass's product key", result.productKeyAt == productKeyAt,
+                    true);
+        RequireSame("the " + pass + " pass's internal key", result.internalKeyAt == internalKeyAt,
+                    true);
+        RequireSame("the " + pass + " answers alone",
+                    tarnovel::detail::CheckAllWith(text, kind).to_string(), expected.to_string());
+        RequireSame("the " + pass + " answers on the prepared text",
+                    tarnovel::detail::CheckAllWith(prepared, kind).to_string(),
+                    expected.to_string());
     }
     return 0;
 }
