@@ -5,6 +5,7 @@
 #include <deque>
 #include <limits>
 
+#include "ByteRules.h"
 #include "CheckTable.h"
 
 namespace tarnovel::detail {
@@ -26,10 +27,6 @@ std::vector<TablePattern> TablePatterns() {
         }
     }
     return patterns;
-}
-
-constexpr bool IsDroppedByte(unsigned char byte) {
-    return byte == 0x20 || byte == 0x00 || byte == 0x1C || byte == 0x16;
 }
 
 Automaton BuildAutomaton(const std::vector<TablePattern>& patterns) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 
+#include "ByteRules.h"
 #include "tarnovel/mFileScan.h"
 
 #define TARNOVEL_AVX2 __attribute__((target("avx2,popcnt,bmi")))
@@ -50,17 +51,6 @@ constexpr std::array<std::uint64_t, 256> BuildSqueezeTable() {
     return table;
 }
 constexpr std::array<std::uint64_t, 256> kSqueeze = BuildSqueezeTable();
-
-constexpr bool IsDropped(unsigned char byte) {
-    return byte == 0x20 || byte == 0x00 || byte == 0x1C || byte == 0x16;
-}
-
-constexpr unsigned char Lower(unsigned char byte) {
-    if (byte >= 'A' && byte <= 'Z') {
-        return static_cast<unsigned char>(byte + ('a' - 'A'));
-    }
-    return byte == 0x9F ? 0xFF : byte;
-}
 
 // For each low nibble, the one dropped byte below 0x80 with that nibble other than zero,
 // or a byte of another nibble where there is none.
@@ -125,7 +115,7 @@ struct Block {
 // Whether the squeezed bytes at text, lowered, are the pattern.
 bool SameLowered(const std::uint8_t* text, std::string_view pattern) {
     for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (Lower(text[i]) != static_cast<unsigned char>(pattern[i])) {
+        if (LowerByte(text[i]) != static_cast<unsigned char>(pattern[i])) {
             return false;
         }
     }
@@ -335,7 +325,7 @@ TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, const Matcher& matc
     if ((found & wanted) != wanted) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(data);
         for (std::size_t i = at; i < size; ++i) {
-            if (!IsDropped(bytes[i])) {
+            if (!IsDroppedByte(bytes[i])) {
                 block.bytes[block.size++] = bytes[i];
                 if (block.size == kBlock + kSlack) {
                     SearchBlock(block, fingerprints, found);

@@ -1,6 +1,7 @@
 // The scan text operations and the fifteen signature checks of mFileScan.
 #include <algorithm>
 
+#include "ByteRules.h"
 #include "CheckTable.h"
 #include "ScanPass.h"
 #include "tarnovel/mFileScan.h"
@@ -9,18 +10,8 @@ namespace mFileScan {
 
 namespace {
 
-// The bytes a program's strings are padded and interleaved with: space, the zero byte of
-// 16-bit text, and the two control bytes 0x1C and 0x16 that VB string tables carry.
-constexpr bool IsDropped(unsigned char byte) {
-    return byte == 0x20 || byte == 0x00 || byte == 0x1C || byte == 0x16;
-}
-
-constexpr unsigned char Lower(unsigned char byte) {
-    if (byte >= 'A' && byte <= 'Z') {
-        return static_cast<unsigned char>(byte + ('a' - 'A'));
-    }
-    return byte == 0x9F ? 0xFF : byte;
-}
+using tarnovel::detail::IsDroppedByte;
+using tarnovel::detail::LowerByte;
 
 }  // namespace
 
@@ -28,7 +19,7 @@ std::string NormalizeText(std::string_view text) {
     std::string result;
     result.reserve(text.size());
     for (const char c : text) {
-        if (!IsDropped(static_cast<unsigned char>(c))) {
+        if (!IsDroppedByte(static_cast<unsigned char>(c))) {
             result.push_back(c);
         }
     }
@@ -37,8 +28,9 @@ std::string NormalizeText(std::string_view text) {
 
 std::string LowerCaseText(std::string_view text) {
     std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](char c) { return static_cast<char>(Lower(static_cast<unsigned char>(c))); });
+    std::transform(result.begin(), result.end(), result.begin(), [](char c) {
+        return static_cast<char>(LowerByte(static_cast<unsigned char>(c)));
+    });
     return result;
 }
 
@@ -46,8 +38,8 @@ SearchText::SearchText(std::string_view scanText) {
     text_.reserve(scanText.size());
     for (const char c : scanText) {
         const auto byte = static_cast<unsigned char>(c);
-        if (!IsDropped(byte)) {
-            text_.push_back(static_cast<char>(Lower(byte)));
+        if (!IsDroppedByte(byte)) {
+            text_.push_back(static_cast<char>(LowerByte(byte)));
         }
     }
 }
