@@ -167,16 +167,22 @@ bool ScanBuffer::Allocate(std::size_t capacity) {
     }
     void* memory = mapped;
     if (slack != 0) {
+        // Pointer arithmetic on the mapping itself, so no integer is turned back into a
+        // pointer: the lead-in up to the boundary and the rest past the buffer go back.
+        char* const start = static_cast<char*>(mapped);
         const auto address = reinterpret_cast<std::uintptr_t>(mapped);
-        const std::uintptr_t aligned = (address + kHugePage - 1) & ~(kHugePage - 1);
-        if (aligned != address) {
-            munmap(mapped, aligned - address);
+        const std::size_t lead = ((address + kHugePage - 1) & ~(kHugePage - 1)) - address;
+        if (lead != 0) {
+            munmap(start, lead);
         }
-        const std::size_t after = slack - (aligned - address);
-        if (after != 0) {
-            munmap(reinterpret_cast<void*>(aligned + capacity), after);
+        // munmap takes whole pages: the part past the buffer goes back from the first page
+        // boundary after it, and Release frees the buffer's own last, partial page.
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t end = (lead + capacity + page - 1) / page * page;
+        if (end < capacity + slack) {
+            munmap(start + end, capacity + slack - end);
         }
-        memory = reinterpret_cast<void*>(aligned);
+        memory = start + lead;
     }
 #ifdef MADV_HUGEPAGE
     // Large files fault in far fewer pages on huge pages; where the system declines, the

@@ -57,7 +57,7 @@ Automaton BuildAutomaton(const std::vector<TablePattern>& patterns) {
     }
     for (int upper = 'A'; upper <= 'Z'; ++upper) {
         automaton.byteClass[static_cast<std::size_t>(upper)] =
-            automaton.byteClass[static_cast<std::size_t>(upper + ('a' - 'A'))];
+            automaton.byteClass[static_cast<std::size_t>(upper) + ('a' - 'A')];
     }
     automaton.byteClass[0x9F] = automaton.byteClass[0xFF];
     automaton.classes = classes;

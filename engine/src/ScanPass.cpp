@@ -14,7 +14,7 @@ namespace {
 using mFileScan::SignatureAnswers;
 
 // How many bytes the automaton reads between looks at whether the wanted checks are found.
-constexpr std::size_t kStride = 16 * 1024;
+constexpr std::size_t kStride = std::size_t{16} * 1024;
 
 // The automaton over the raw bytes: the class table folds capitals onto small letters and
 // sends the four dropped bytes to a class that keeps the state, so the automaton reads the

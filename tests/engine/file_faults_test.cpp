@@ -259,3 +259,37 @@ TEST(ScanFileMemory, ExhaustionEndsWithANamedFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// The address space the process has mapped, summed over /proc/self/maps.
+std::size_t MappedBytes() {
+    std::ifstream maps("/proc/self/maps");
+    std::size_t total = 0;
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::size_t dash = line.find('-');
+        const std::size_t space = line.find(' ');
+        total += std::stoull(line.substr(dash + 1, space - dash - 1), nullptr, 16) -
+                 std::stoull(line.substr(0, dash), nullptr, 16);
+    }
+    return total;
+}
+
+}  // namespace
+
+TEST(ScanBufferMemory, EveryBufferIsGivenBackWhole) {
+    // Sizes that are no whole number of pages leave a partial last page, which is where a
+    // trimmed huge-page mapping can keep a tail behind.
+    const std::size_t sizes[] = {1, 4097, (std::size_t{2} << 20) + 1, (std::size_t{3} << 20) + 123};
+    const std::size_t before = MappedBytes();
+    for (int round = 0; round < 20; ++round) {
+        for (const std::size_t size : sizes) {
+            tarnovel::detail::ScanBuffer buffer;
+            ASSERT_TRUE(buffer.Allocate(size));
+            buffer.Data()[size - 1] = 'x';
+        }
+    }
+    // Twenty rounds keeping even one tail behind would add megabytes.
+    EXPECT_LT(MappedBytes(), before + (std::size_t{1} << 20));
+}
