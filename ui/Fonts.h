@@ -1,4 +1,4 @@
-// The fonts the windows were drawn with.
+// The fonts of the two windows.
 #pragma once
 
 #include <QFont>

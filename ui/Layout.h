@@ -1,4 +1,4 @@
-// Where every control of the two windows sits, in twips, as the forms were drawn: 1440
+// Where every control of the two windows sits, in twips: 1440
 // twips to the inch, 15 to the pixel at 96 dots per inch. A control's left and top are
 // measured from the top left corner of the control that contains it. Qt works in
 // device-independent pixels and scales them itself on high-DPI screens, so one pixel

@@ -45,7 +45,7 @@ inline void AnswerNextMessageBox(SeenMessage& seen, const QWidget* mainWindow) {
     poll->start(10);
 }
 
-// Twips as the windows were drawn, 15 to the pixel.
+// The window layout is in twips, 15 to the pixel.
 inline QRect TwipsRect(int left, int top, int width, int height) {
     const auto pixels = [](int twips) { return qRound(twips / 15.0); };
     return {pixels(left), pixels(top), pixels(width), pixels(height)};
