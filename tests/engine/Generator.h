@@ -67,24 +67,13 @@ class Generator {
     }
 
     std::string Piece() {
-        static const std::vector<std::string> fixed{reference::kProductKey,
-                                                    reference::kInternalKey,
-                                                    "<\0"s,
-                                                    "\0\x01"s,
-                                                    "\x14"s,
-                                                    "\x14\0\x01"s,
-                                                    "\0,\0"s,
-                                                    "@\x1c\x01ProductVersion5"s,
-                                                    "@\x0e\x01ProductVersion5"s,
-                                                    ","s,
-                                                    " "s,
-                                                    "  "s,
-                                                    "\0"s,
-                                                    "\0\0\0"s,
-                                                    "5, 4, 0, 2200"s,
-                                                    "H\0a\0r\0b\0o\0r\0"s,
-                                                    "\0 \0"s,
-                                                    "P\0r\0o\0d\0u\0c\0t\0V\0e\0r\0s\0i\0o\0n\0"s};
+        static const std::vector<std::string> fixed = [] {
+            std::vector<std::string> pieces = reference::ReaderMarkers();
+            pieces.insert(pieces.end(),
+                          {" "s, "  "s, "\0"s, "\0\0\0"s, "5, 4, 0, 2200"s, "H\0a\0r\0b\0o\0r\0"s,
+                           "\0 \0"s, "P\0r\0o\0d\0u\0c\0t\0V\0e\0r\0s\0i\0o\0n\0"s});
+            return pieces;
+        }();
         switch (Below(5)) {
             case 0:
             case 1:

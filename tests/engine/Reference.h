@@ -146,6 +146,21 @@ inline std::string TextBetween(const std::string& text, const std::string& open,
 inline const std::string kProductKey = "P\0r\0o\0d\0u\0c\0t\0N\0a\0m\0e"s;
 inline const std::string kInternalKey = "I\0n\0t\0e\0r\0n\0a\0l\0N\0a\0m\0e"s;
 
+// Every key and marker the readers search for, as they search for it.
+inline const std::vector<std::string>& ReaderMarkers() {
+    static const std::vector<std::string> markers{kProductKey,
+                                                  kInternalKey,
+                                                  "<\0"s,
+                                                  "\0\x01"s,
+                                                  "\x14"s,
+                                                  "\x14\0\x01"s,
+                                                  "\0,\0"s,
+                                                  "@\x1c\x01ProductVersion5"s,
+                                                  "@\x0e\x01ProductVersion5"s,
+                                                  ","s};
+    return markers;
+}
+
 inline std::string GetInternalName(const std::string& scanText) {
     std::string s;
     if (InStr(1, scanText, kInternalKey) > 0 && InStr(1, scanText, "<\0"s) > 0) {

@@ -164,17 +164,8 @@ TEST(BlockBoundaries, KeysFoundAfterEveryCheckIsAnswered) {
 }
 
 TEST(BlockBoundaries, MarkersAtEveryOffset) {
-    const std::vector<std::string> markers{std::string(tarnovel::detail::ProductNameKey()),
-                                           std::string(tarnovel::detail::InternalNameKey()),
-                                           "<\0"s,
-                                           "\0\x01"s,
-                                           "\x14"s,
-                                           "\x14\0\x01"s,
-                                           "\0,\0"s,
-                                           "@\x1c\x01ProductVersion5"s,
-                                           "@\x0e\x01ProductVersion5"s,
-                                           ","s,
-                                           ""s};
+    std::vector<std::string> markers = tarnovel::reference::ReaderMarkers();
+    markers.emplace_back();  // the empty marker, found at once
     for (const std::string& marker : markers) {
         // Near misses: runs of the marker's first byte, and the marker less its last byte.
         const std::string first = marker.empty() ? "x" : marker.substr(0, 1);
