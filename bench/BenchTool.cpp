@@ -56,8 +56,8 @@ int Stages(const char* path) {
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
     tarnovel::detail::LoadResult loaded = tarnovel::detail::LoadWholeFile(path);
-    if (!loaded.failure.empty()) {
-        std::cerr << loaded.failure << '\n';
+    if (loaded.failure) {
+        std::cerr << "cannot read " << path << ": " << loaded.failure->reason << '\n';
         return 1;
     }
     const std::string_view text = loaded.content.View();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,7 @@ class ScanBuffer {
     [[nodiscard]] char* Data() noexcept { return data_; }
     [[nodiscard]] std::size_t Capacity() const noexcept { return capacity_; }
     void SetSize(std::size_t size) noexcept { size_ = size; }
+    [[nodiscard]] std::size_t Size() const noexcept { return size_; }
     [[nodiscard]] std::string_view View() const noexcept { return {data_, size_}; }
 
   private:
@@ -34,15 +36,31 @@ class ScanBuffer {
     std::size_t size_ = 0;
 };
 
-struct LoadResult {
-    ScanBuffer content;
-    std::string failure;  // empty when the whole file was read
+// Where loading a file stopped. The loader only says what failed and, where the system
+// gave one, its reason; the scan driver words the report's sentence.
+enum class LoadStep {
+    Open,        // the path names nothing that opens (reason: the system's)
+    NotRegular,  // a directory's reason is the system's; a device, pipe or socket has none
+    Memory,      // no memory for the content
+    Read,        // a read failed (reason: the system's)
 };
 
-// Stand-ins for two system services, so that tests can make a file fail in the ways no
-// real file can be made to on demand: memory that cannot be had, and a file that changes
-// or fails while it is read. Only tests set them; while they stay null, as they do in the
-// program, the loader calls the system directly and pays one test of a pointer.
+struct LoadFailure {
+    LoadStep step = LoadStep::Open;
+    std::string reason;  // the system's words; empty where the system gave none
+    friend bool operator==(const LoadFailure&, const LoadFailure&) = default;
+};
+
+struct LoadResult {
+    ScanBuffer content;
+    std::optional<LoadFailure> failure;  // none when the whole file was read
+};
+
+// Stand-ins for system services, so that tests can make a file fail in the ways no real
+// file can be made to on demand: memory that cannot be had, a file that changes or fails
+// while it is read, and a path whose file is swapped between its type being learnt and its
+// opening. Only tests set them; while they stay null, as they do in the program, the
+// loader calls the system directly and pays one test of a pointer.
 struct LoaderSeams {
     // Asked before the memory for the content is taken: false refuses it, as the system
     // does when it has none.
@@ -50,12 +68,34 @@ struct LoaderSeams {
     // Called in place of each read of the file on POSIX systems, with read's arguments and
     // result.
     std::ptrdiff_t (*read)(int fd, void* buffer, std::size_t count) = nullptr;
+    // Called with the path after its type is known and before it is opened.
+    void (*beforeOpen)(const char* path) = nullptr;
 };
 extern LoaderSeams loaderSeams;
 
-// Reads the file at path (UTF-8). A path that names no regular file, or that cannot be
-// opened or read, gives a failure message in the report's Title Case style that ends with
-// the system's reason.
+// Reads the file at path (UTF-8) to its end. Only a regular file is opened: a device, a
+// pipe or a socket is refused before anything opens it, since some drivers act on being
+// opened.
 LoadResult LoadWholeFile(std::string_view path);
+
+// ---- Shared by the platforms' loaders ------------------------------------------------------
+
+// The memory for the content, unless a test refuses it.
+[[nodiscard]] bool AllocateContent(ScanBuffer& content, std::size_t capacity);
+
+// One read of a platform: at most count bytes into buffer; the bytes read, 0 at the end of
+// the file, or a failure with the system's reason.
+struct ReadOutcome {
+    std::size_t got = 0;
+    std::optional<std::string> failure;
+};
+
+// Reads an open file to its end. statedLength, what the system says the file holds, is
+// where the first read aims: a file may hold more (procfs files state 0) or less (it shrank),
+// so reading goes on until a read returns nothing, and the buffer grows only by what is
+// actually there.
+using ReadFunction = ReadOutcome (*)(void* file, char* buffer, std::size_t count);
+[[nodiscard]] std::optional<LoadFailure> ReadToEnd(ScanBuffer& content, std::size_t statedLength,
+                                                   ReadFunction read, void* file);
 
 }  // namespace tarnovel::detail

@@ -72,6 +72,20 @@ ReportRow SummaryRow(std::int16_t foundCount, std::string_view path) {
     return row;
 }
 
+// The sentence the status bar shows when the file cannot be read whole.
+std::string ReadFailureText(const tarnovel::detail::LoadFailure& failure) {
+    using tarnovel::detail::LoadStep;
+    std::string text = "Unable To Read File: ";
+    if (!failure.reason.empty()) {
+        text += failure.reason;
+    } else if (failure.step == LoadStep::Memory) {
+        text += "Not Enough Memory";
+    } else {
+        text += "Not A Regular File";
+    }
+    return text;
+}
+
 }  // namespace
 
 void WriteRow(ReportView& view, const ReportRow& row) {
@@ -97,8 +111,8 @@ void RunScan(std::string_view path, ReportView& view) {
 
     view.SetStatus("Loading Program Into Temp");
     tarnovel::detail::LoadResult loaded = tarnovel::detail::LoadWholeFile(path);
-    if (!loaded.failure.empty()) {
-        view.SetStatus(loaded.failure);
+    if (loaded.failure) {
+        view.SetStatus(ReadFailureText(*loaded.failure));
         return;
     }
     const std::string_view scanText = loaded.content.View();

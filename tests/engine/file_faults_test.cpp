@@ -183,10 +183,10 @@ TEST_F(LoaderSeamsTest, ReadsThatBreakOffOrChangeTheFile) {
         {"one byte a read", ReadScript::Act::OneByteEach, 0, "", content, ""},
         {"read error", ReadScript::Act::FailEio, 0, "", "", "Input/output error"},
         // A file that shrinks between taking its length and reading it gives the bytes
-        // still there; one that grows gives the length taken.
+        // still there; one that grows is read as far as it has grown.
         {"shrinks to nothing", ReadScript::Act::ShrinkTo, 0, "", "", ""},
         {"shrinks by its tail", ReadScript::Act::ShrinkTo, 50, "", content.substr(0, 50), ""},
-        {"grows", ReadScript::Act::Append, 0, "Magic", content, ""},
+        {"grows", ReadScript::Act::Append, 0, "Magic", content + "Magic", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

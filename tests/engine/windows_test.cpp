@@ -52,7 +52,7 @@ TEST(Windows, WholeFileIsReadAsRawBytes) {
     const std::string content = HostileBytes();
     const auto path = dir.Write("binary.exe", content);
     const tarnovel::detail::LoadResult loaded = tarnovel::detail::LoadWholeFile(Utf8(path));
-    ASSERT_EQ(loaded.failure, "");
+    ASSERT_FALSE(loaded.failure.has_value());
     ASSERT_EQ(loaded.content.View().size(), content.size());
     EXPECT_TRUE(loaded.content.View() == content) << "the bytes read differ from the file's";
     // The pattern behind the last 0x1A is found, which a text-mode read never reaches.

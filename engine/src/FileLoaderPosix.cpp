@@ -1,0 +1,135 @@
+// Loading on POSIX systems.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+#include "FileLoader.h"
+
+namespace tarnovel::detail {
+
+bool ScanBuffer::Allocate(std::size_t capacity) {
+    Release();
+    if (capacity == 0) {
+        return true;
+    }
+    // A buffer of a huge page or more starts on a huge-page boundary, so that all of it
+    // can be backed by huge pages: the mapping is made one huge page larger and trimmed.
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const std::size_t slack = capacity >= kHugePage ? kHugePage : 0;
+    void* mapped =
+        mmap(nullptr, capacity + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        return false;
+    }
+    void* memory = mapped;
+    if (slack != 0) {
+        // Pointer arithmetic on the mapping itself, so no integer is turned back into a
+        // pointer: the lead-in up to the boundary and the rest past the buffer go back.
+        char* const start = static_cast<char*>(mapped);
+        const auto address = reinterpret_cast<std::uintptr_t>(mapped);
+        const std::size_t lead = ((address + kHugePage - 1) & ~(kHugePage - 1)) - address;
+        if (lead != 0) {
+            munmap(start, lead);
+        }
+        // munmap takes whole pages: the part past the buffer goes back from the first page
+        // boundary after it, and Release frees the buffer's own last, partial page.
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t end = (lead + capacity + page - 1) / page * page;
+        if (end < capacity + slack) {
+            munmap(start + end, capacity + slack - end);
+        }
+        memory = start + lead;
+    }
+#ifdef MADV_HUGEPAGE
+    // Large files fault in far fewer pages on huge pages; where the system declines, the
+    // buffer works all the same.
+    madvise(memory, capacity, MADV_HUGEPAGE);
+#endif
+    data_ = static_cast<char*>(memory);
+    capacity_ = capacity;
+    return true;
+}
+
+void ScanBuffer::Release() noexcept {
+    if (data_ != nullptr) {
+        munmap(data_, capacity_);
+    }
+    data_ = nullptr;
+    capacity_ = size_ = 0;
+}
+
+namespace {
+
+std::string SystemReason(int error) {
+    return std::generic_category().message(error);
+}
+
+ReadOutcome ReadSome(void* file, char* buffer, std::size_t count) {
+    const int fd = *static_cast<const int*>(file);
+    for (;;) {
+        const ssize_t got = loaderSeams.read != nullptr ? loaderSeams.read(fd, buffer, count)
+                                                        : read(fd, buffer, count);
+        if (got >= 0) {
+            return {static_cast<std::size_t>(got), std::nullopt};
+        }
+        if (errno != EINTR) {
+            return {0, SystemReason(errno)};
+        }
+    }
+}
+
+// The type of what the path names, learnt without opening it: a device's driver may act on
+// an open (a watchdog starts its timer, a serial port raises its lines).
+std::optional<LoadFailure> RefuseAllButRegular(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) {
+        return LoadFailure{LoadStep::NotRegular, SystemReason(EISDIR)};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return LoadFailure{LoadStep::NotRegular, {}};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+LoadResult LoadWholeFile(std::string_view path) {
+    LoadResult result;
+    const std::string pathText(path);
+    struct stat named {};
+    if (stat(pathText.c_str(), &named) != 0) {
+        result.failure = LoadFailure{LoadStep::Open, SystemReason(errno)};
+        return result;
+    }
+    if ((result.failure = RefuseAllButRegular(named))) {
+        return result;
+    }
+    if (loaderSeams.beforeOpen != nullptr) {
+        loaderSeams.beforeOpen(pathText.c_str());
+    }
+    // The path may name another file by now. O_NONBLOCK keeps a FIFO put in its place from
+    // blocking the open; a regular file ignores it. Nothing is ever created: no O_CREAT.
+    int fd = open(pathText.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        result.failure = LoadFailure{LoadStep::Open, SystemReason(errno)};
+        return result;
+    }
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0) {
+        result.failure = LoadFailure{LoadStep::Open, SystemReason(errno)};
+    } else if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+        // Swapped between the look and the open: whatever it is now was not looked at.
+        result.failure = RefuseAllButRegular(opened).value_or(LoadFailure{LoadStep::NotRegular, {}});
+    } else {
+        result.failure = ReadToEnd(result.content, static_cast<std::size_t>(opened.st_size),
+                                   ReadSome, &fd);
+    }
+    close(fd);
+    return result;
+}
+
+}  // namespace tarnovel::detail
