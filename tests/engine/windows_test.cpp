@@ -1,12 +1,16 @@
 // The engine on Windows, its users' own platform: the whole file read as raw bytes (no
 // text-mode translation of CR LF, no end at a 0x1A byte), paths handed to the system's
 // wide-character calls so that any name opens, and failures named in Windows' words.
-// The shell's Open action is linked here too, against the real shell32.
+// The shell's Open action is run here too, on a program of the tests' own.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "ExpectedReport.h"
 #include "FileLoader.h"
@@ -18,6 +22,7 @@
 namespace {
 
 using namespace std::string_literals;
+using namespace std::chrono_literals;
 using tarnovel::testing::ExpectedScan;
 using tarnovel::testing::ExpectSameTrace;
 using tarnovel::testing::RecordingView;
@@ -112,11 +117,63 @@ TEST(Windows, UnreadablePathsEndWithANamedFailure) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing.exe"));
 }
 
-// The Windows branch of ShellOpen built and linked against shell32's real ShellExecuteA.
-// It is not called: under wine, as on a desktop, it would start a program.
-TEST(Windows, ShellOpenLinksAgainstTheShell) {
-    void (*volatile shellOpen)(std::string_view) = mFileScan::ShellOpen;
-    EXPECT_NE(shellOpen, nullptr);
+// ---- The shell's Open action ---------------------------------------------------------------
+
+std::filesystem::path BesideTheTests(const wchar_t* name) {
+    std::wstring self(32768, L'\0');
+    self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+    return std::filesystem::path(self).parent_path() / name;
+}
+
+std::string ReadWhenThere(const std::filesystem::path& file, std::chrono::milliseconds within) {
+    const auto until = std::chrono::steady_clock::now() + within;
+    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(25ms);
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// ShellOpen hands the target to the shell's Open action, which starts a program, and comes
+// back at once: the program it starts waits for "go" before it is done, so a ShellOpen that
+// waited for it would come back only after its 20 seconds, with "done" already there.
+TEST(Windows, ShellOpenStartsTheTargetWithoutWaitingForIt) {
+    TempDir dir;
+    // Spaces and a character the command shell gives a meaning to, all part of one name.
+    const std::filesystem::path folder = dir.Path() / "Open Me & See";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path program = folder / "helper.exe";
+    std::filesystem::copy_file(BesideTheTests(L"shell_open_helper.exe"), program);
+
+    const auto before = std::chrono::steady_clock::now();
+    mFileScan::ShellOpen(Utf8(program));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
+    EXPECT_FALSE(std::filesystem::exists(folder / "done"));
+
+    const std::string started = ReadWhenThere(folder / "started", 15s);
+    std::istringstream lines(started);
+    std::string path;
+    DWORD id = 0;
+    lines >> std::ws;
+    std::getline(lines, path);
+    lines >> id;
+    EXPECT_FALSE(started.empty()) << "the program did not start within 15 seconds";
+    EXPECT_EQ(path, Utf8(program));
+    // Opened while it still waits for "go", so the id cannot be another process's yet.
+    HANDLE process = id != 0 ? OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id) : nullptr;
+
+    std::ofstream(folder / "go").put('\n');
+    if (process != nullptr) {
+        if (WaitForSingleObject(process, 15000) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the program did not end";
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, 5000);
+        }
+        CloseHandle(process);
+        EXPECT_TRUE(std::filesystem::exists(folder / "done"));
+    }
 }
 
 }  // namespace
