@@ -78,6 +78,17 @@ extern LoaderSeams loaderSeams;
 // opened.
 LoadResult LoadWholeFile(std::string_view path);
 
+#ifdef _WIN32
+// ---- The Windows loader's decisions about a path, taken before anything is opened -------
+
+// Whether the path, read as Windows reads it, names a device, a pipe or a mailslot rather
+// than a file: the device namespaces (\\.\, and \\?\ or \??\ other than a drive, UNC or
+// volume path), a server's pipe or mailslot share, and a last component that Windows turns
+// into a device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, with any extension).
+// Decided from the text alone, so the loader can refuse such a path without opening it.
+[[nodiscard]] bool IsDevicePath(std::wstring_view path);
+#endif
+
 // ---- Shared by the platforms' loaders ------------------------------------------------------
 
 // The memory for the content, unless a test refuses it.

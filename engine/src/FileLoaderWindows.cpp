@@ -1,6 +1,9 @@
 // Loading on Windows.
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "FileLoader.h"
@@ -52,10 +55,6 @@ std::string SystemReason(DWORD error) {
     return reason;
 }
 
-}  // namespace
-
-namespace {
-
 ReadOutcome ReadSome(void* file, char* buffer, std::size_t count) {
     DWORD got = 0;
     if (!ReadFile(static_cast<HANDLE>(file), buffer, static_cast<DWORD>(count), &got, nullptr)) {
@@ -64,19 +63,191 @@ ReadOutcome ReadSome(void* file, char* buffer, std::size_t count) {
     return {got, std::nullopt};
 }
 
+// ---- Reading a path as Windows reads it -----------------------------------------------------
+
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+bool IsDriveLetter(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
+
+wchar_t AsciiUpper(wchar_t c) {
+    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
+
+bool SameIgnoringCase(std::wstring_view text, std::wstring_view upper) {
+    return text.size() == upper.size() &&
+           std::equal(text.begin(), text.end(), upper.begin(),
+                      [](wchar_t a, wchar_t b) { return AsciiUpper(a) == b; });
+}
+
+bool StartsIgnoringCase(std::wstring_view text, std::wstring_view upper) {
+    return text.size() >= upper.size() && SameIgnoringCase(text.substr(0, upper.size()), upper);
+}
+
+// The component up to the next separator, and what follows that separator.
+std::wstring_view TakeComponent(std::wstring_view& rest) {
+    const auto end = std::find_if(rest.begin(), rest.end(), IsSeparator);
+    const std::wstring_view component(rest.data(), static_cast<std::size_t>(end - rest.begin()));
+    rest.remove_prefix(end == rest.end() ? rest.size() : component.size() + 1);
+    return component;
+}
+
+// "server\share\..." after the two leading separators of a UNC path. The redirector hands
+// the PIPE and MAILSLOT shares of any server, this machine's too, to the pipe and mailslot
+// drivers, so those paths name no file whatever follows; with no server the path reaches
+// the redirector itself. Any other share is the server's business, and a server reads CON
+// there as a file's name.
+bool NamesNoFileOnAShare(std::wstring_view serverAndShare) {
+    const std::wstring_view server = TakeComponent(serverAndShare);
+    const std::wstring_view share = TakeComponent(serverAndShare);
+    return server.empty() || SameIgnoringCase(share, L"PIPE") ||
+           SameIgnoringCase(share, L"MAILSLOT");
+}
+
+// What follows \\?\ (or \??\) goes to the object manager untouched, to be looked up among
+// the DOS device names: only a drive's path (C:\...), a UNC path (UNC\server\share...) and a
+// volume's path (Volume{guid}\...) lead into a file system. Everything else there, such as
+// CON, COM1, pipe\x, GLOBALROOT\Device\..., PhysicalDrive0 and the bare drive C: (the volume
+// itself, not its root folder), is a device. Past the prefix no name is translated, so
+// \\?\C:\x\con.exe is a file called con.exe, the one way to reach such a file, and is read.
+bool NamesAFileSystemPath(std::wstring_view rest) {
+    if (rest.size() >= 3 && IsDriveLetter(rest[0]) && rest[1] == L':' && IsSeparator(rest[2])) {
+        return true;
+    }
+    if (rest.size() >= 4 && SameIgnoringCase(rest.substr(0, 3), L"UNC") && IsSeparator(rest[3])) {
+        return !NamesNoFileOnAShare(rest.substr(4));
+    }
+    if (StartsIgnoringCase(rest, L"VOLUME{")) {
+        const std::size_t close = rest.find(L'}');
+        return close != std::wstring_view::npos && close + 1 < rest.size() &&
+               IsSeparator(rest[close + 1]);
+    }
+    return false;
+}
+
+// COM and LPT take a digit 1 to 9 or, as Windows also counts them, the Latin-1 superscript
+// digits; COM0, LPT0 and COM10 are not translated and name ordinary files.
+bool IsPortDigit(wchar_t c) {
+    return (c >= L'1' && c <= L'9') || c == L'\u00b9' || c == L'\u00b2' || c == L'\u00b3';
+}
+
+bool IsReservedName(std::wstring_view name) {
+    for (const std::wstring_view reserved :
+         {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+        if (SameIgnoringCase(name, reserved)) {
+            return true;
+        }
+    }
+    return name.size() == 4 &&
+           (StartsIgnoringCase(name, L"COM") || StartsIgnoringCase(name, L"LPT")) &&
+           IsPortDigit(name[3]);
+}
+
+// The last component of a Win32 path, read as the system reads it when it turns a name
+// into a device: trailing dots, spaces and a colon dropped ("nul.", "CON:"), the name ending
+// at its first dot or colon ("nul.txt", "NUL.tar.gz", "aux:stream"), and spaces before that
+// dot dropped ("CON .exe"). Only the last component counts: C:\x\con\a.exe is a file a.exe
+// in a folder called con, as Windows opens it.
+bool LastComponentIsReserved(std::wstring_view path) {
+    while (!path.empty() && (path.back() == L'.' || path.back() == L' ' || path.back() == L':')) {
+        path.remove_suffix(1);
+    }
+    const auto separator = std::find_if(path.rbegin(), path.rend(), IsSeparator);
+    std::wstring_view name = path.substr(static_cast<std::size_t>(path.rend() - separator));
+    if (separator == path.rend() && name.size() >= 2 && IsDriveLetter(name[0]) && name[1] == L':') {
+        name.remove_prefix(2);  // C:nul, relative to drive C's current folder
+    }
+    name = name.substr(0, name.find_first_of(L".:"));
+    while (!name.empty() && name.back() == L' ') {
+        name.remove_suffix(1);
+    }
+    return IsReservedName(name);
+}
+
+// The absolute, normalised form of path, as the system would open it; empty when it has none.
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
+        return {};
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) {
+        return {};
+    }
+    full.resize(length);
+    return full;
+}
+
+// \\?\ and the object manager's \??\: the system passes such a path on as it stands, with no
+// name translated.
+bool PassedOnAsItStands(std::wstring_view path) {
+    const std::wstring_view prefix = path.substr(0, std::min<std::size_t>(path.size(), 4));
+    return prefix == L"\\\\?\\" || prefix == L"\\??\\";
+}
+
 }  // namespace
+
+bool IsDevicePath(std::wstring_view path) {
+    // \\.\ and \\?\, with either separator as the system accepts them, and the object
+    // manager's own \??\, which CreateFileW passes through as it stands.
+    const bool prefixed = path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
+                          (path[2] == L'.' || path[2] == L'?') &&
+                          (path.size() == 3 || IsSeparator(path[3]));
+    if (prefixed && path[2] == L'.') {
+        // The device namespace: \\.\COM1, \\.\pipe\x, \\.\PhysicalDrive0. \\.\C:\x.exe reaches
+        // a file too, but the plain C:\x.exe reads the same file without the namespace that
+        // exists to reach devices.
+        return true;
+    }
+    if (prefixed || PassedOnAsItStands(path)) {
+        return path.size() <= 4 || !NamesAFileSystemPath(path.substr(4));
+    }
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+        return NamesNoFileOnAShare(path.substr(2));
+    }
+    return LastComponentIsReserved(path);
+}
 
 LoadResult LoadWholeFile(std::string_view path) {
     LoadResult result;
     const std::wstring widePath = Widen(path);
-    HANDLE file = CreateFileW(widePath.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (widePath.find(L'\0') != std::wstring::npos) {
+        // The system reads a path up to its first NUL: "NUL\0.exe" would open the device.
+        result.failure = LoadFailure{LoadStep::Open, SystemReason(ERROR_INVALID_NAME)};
+        return result;
+    }
+    // Some drivers act on being opened (a serial port raises its lines, a console attaches),
+    // so a device is refused by its name. The full path is asked too: it is the system's own
+    // reading of a Win32 name, "C:\x\con\." included, and costs no opening. A path passed on
+    // as it stands has no other reading.
+    const std::wstring fullPath = FullPath(widePath);
+    if (IsDevicePath(widePath) ||
+        (!PassedOnAsItStands(widePath) && !fullPath.empty() && IsDevicePath(fullPath))) {
+        result.failure = LoadFailure{LoadStep::NotRegular, {}};
+        return result;
+    }
+    if (loaderSeams.beforeOpen != nullptr) {
+        const std::string pathText(path);
+        loaderSeams.beforeOpen(pathText.c_str());
+    }
+    // Nothing is ever created: OPEN_EXISTING. Should the path name a pipe after all (a
+    // server's pipe reached by another name, or a path swapped since it was looked at), the
+    // pipe's server may not act as this user: SECURITY_IDENTIFICATION lets it only learn who
+    // opened it.
+    HANDLE file = CreateFileW(
+        widePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         result.failure = LoadFailure{LoadStep::Open, SystemReason(GetLastError())};
         return result;
     }
     LARGE_INTEGER length{};
+    // What was opened may still be no file on a disk, whatever its name said.
     if (GetFileType(file) != FILE_TYPE_DISK) {
         result.failure = LoadFailure{LoadStep::NotRegular, {}};
     } else if (!GetFileSizeEx(file, &length)) {

@@ -1,7 +1,8 @@
 // The engine on Windows, its users' own platform: the whole file read as raw bytes (no
 // text-mode translation of CR LF, no end at a 0x1A byte), paths handed to the system's
-// wide-character calls so that any name opens, and failures named in Windows' words.
-// The shell's Open action is run here too, on a program of the tests' own.
+// wide-character calls so that any name opens, devices refused by their names before
+// anything opens them, and failures named in Windows' words. The shell's Open action is run
+// here too, on a program of the tests' own.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ExpectedReport.h"
 #include "FileLoader.h"
@@ -107,6 +109,10 @@ TEST(Windows, UnreadablePathsEndWithANamedFailure) {
         {Utf8(dir.Path()), SystemText(ERROR_ACCESS_DENIED)},  // a directory
         {regular + "\\b", SystemText(ERROR_PATH_NOT_FOUND)},
         {"NUL", "Not A Regular File"},
+        // CreateFileW reads a path only up to a NUL character: the first would open the
+        // device NUL, the second a file other than the one named.
+        {"NUL\0.exe"s, SystemText(ERROR_INVALID_NAME)},
+        {regular + '\0' + "x", SystemText(ERROR_INVALID_NAME)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -115,6 +121,247 @@ TEST(Windows, UnreadablePathsEndWithANamedFailure) {
                                             "SetStatus|Unable To Read File: " + c.reason}));
     }
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing.exe"));
+}
+
+// ---- Devices and look-alikes -----------------------------------------------------------
+
+// Records, through the loader's seam, each path that the loader goes on to open.
+class OpenRecorder {
+  public:
+    OpenRecorder() {
+        Opened().clear();
+        tarnovel::detail::loaderSeams.beforeOpen = [](const char* path) {
+            Opened().emplace_back(path);
+        };
+    }
+    OpenRecorder(const OpenRecorder&) = delete;
+    OpenRecorder& operator=(const OpenRecorder&) = delete;
+    ~OpenRecorder() { tarnovel::detail::loaderSeams.beforeOpen = nullptr; }
+
+    static std::vector<std::string>& Opened() {
+        static std::vector<std::string> paths;
+        return paths;
+    }
+};
+
+// Makes a folder the current one for the life of the object, so relative names land in it.
+class InFolder {
+  public:
+    explicit InFolder(const std::filesystem::path& folder) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+    ~InFolder() { std::filesystem::current_path(old_); }
+
+  private:
+    std::filesystem::path old_;
+};
+
+// Folders and files made through \\?\, where no name is translated and no length limited:
+// a file called con.exe, a folder called con, paths past MAX_PATH. Ordinary calls cannot
+// remove them either, so they go again the same way, last first.
+class LiteralTree {
+  public:
+    explicit LiteralTree(const std::filesystem::path& root) : root_(L"\\\\?\\" + root.wstring()) {}
+    LiteralTree(const LiteralTree&) = delete;
+    LiteralTree& operator=(const LiteralTree&) = delete;
+    ~LiteralTree() {
+        for (auto entry = made_.rbegin(); entry != made_.rend(); ++entry) {
+            if (entry->folder) {
+                RemoveDirectoryW(entry->path.c_str());
+            } else {
+                DeleteFileW(entry->path.c_str());
+            }
+        }
+    }
+
+    // relative uses backslashes; returns the path without the \\?\ prefix.
+    std::wstring Folder(const std::wstring& relative) {
+        const std::wstring path = root_ + L"\\" + relative;
+        EXPECT_TRUE(CreateDirectoryW(path.c_str(), nullptr)) << GetLastError();
+        made_.push_back({path, true});
+        return path.substr(4);
+    }
+
+    std::wstring File(const std::wstring& relative, std::string_view bytes) {
+        const std::wstring path = root_ + L"\\" + relative;
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+        DWORD written = 0;
+        EXPECT_TRUE(
+            WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+        CloseHandle(file);
+        made_.push_back({path, false});
+        return path.substr(4);
+    }
+
+  private:
+    struct Made {
+        std::wstring path;
+        bool folder;
+    };
+    std::wstring root_;
+    std::vector<Made> made_;
+};
+
+std::string Utf8(const std::wstring& wide) {
+    return Utf8(std::filesystem::path(wide));
+}
+
+const std::vector<std::string> kNotARegularFile{
+    "SetStatus|Loading Program Into Temp", "SetStatus|Unable To Read File: Not A Regular File"};
+
+// Each of these opens a device, a pipe or a mailslot, and some drivers act on being opened,
+// so none may reach CreateFileW; and none may leave a file behind.
+TEST(WindowsDevices, AreRefusedByTheirNamesBeforeAnythingOpensThem) {
+    TempDir dir;
+    const InFolder here(dir.Path());
+    const std::string folder = Utf8(dir.Path());
+    const OpenRecorder recorder;
+    const std::string paths[] = {
+        "NUL",
+        "nul.txt",
+        "Aux.Tar.Gz",
+        "CONOUT$",
+        "conin$",
+        "LPT1.exe",
+        "com9.exe",
+        "COM\u00b9.exe",  // the superscript one counts as a digit too
+        "CON .exe",
+        "nul.",
+        "nul:",
+        "C:nul",
+        folder + "\\CON.exe",
+        folder + "/aux.exe",
+        folder + "\\sub\\..\\PRN.txt",
+        folder + "\\con\\.",  // con itself, once the system drops the dot
+        "\\\\.\\COM1",
+        "//./CONIN$",
+        "\\\\.\\C:",
+        "\\\\.\\pipe\\tarnovel-test",
+        "\\\\?\\GLOBALROOT\\Device\\Null",
+        "\\\\?\\globalroot\\device\\null",
+        "\\\\?\\CON",
+        "\\\\?\\C:",
+        "\\??\\NUL",
+        "\\\\localhost\\PIPE\\tarnovel-test",
+        "\\\\?\\UNC\\localhost\\pipe\\tarnovel-test",
+        "//localhost/mailslot/tarnovel-test",
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Scan(path), kNotARegularFile);
+    }
+    EXPECT_EQ(OpenRecorder::Opened(), std::vector<std::string>{}) << "opened a device";
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// Names that only look like devices are files, read like any other: Windows turns only the
+// last component of a Win32 path into a device, only COM and LPT with a digit from 1 to 9,
+// and nothing at all past \\?\.
+TEST(WindowsDevices, LookAlikeNamesAreOrdinaryFiles) {
+    TempDir dir;
+    LiteralTree literal(dir.Path());
+    literal.Folder(L"con");
+    std::vector<std::string> paths;
+    for (const char* name : {"CONSOLE.exe", "com10.exe", "lpt0.exe", "COM0", "nullify.exe",
+                             "auxiliary", "PRN_.exe", "CON-fig.exe"}) {
+        paths.push_back(Utf8(dir.Write(name, "UPX!")));
+    }
+    paths.push_back(Utf8(literal.File(L"con\\a.exe", "UPX!")));
+    paths.push_back("\\\\?\\" + Utf8(literal.File(L"con.exe", "UPX!")));
+    std::bitset<15> found;
+    found[0] = true;
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const OpenRecorder recorder;
+        ExpectSameTrace(Scan(path), ExpectedScan(path, found));
+        EXPECT_EQ(OpenRecorder::Opened(), std::vector<std::string>{path});
+    }
+}
+
+// The decision on names that no test can make into files or devices: ports, servers,
+// volumes, and the spellings Windows accepts for the same name.
+TEST(WindowsDevices, NamesAreReadAsWindowsReadsThem) {
+    struct Case {
+        std::wstring_view path;
+        bool device;
+    };
+    const Case cases[] = {
+        {L"C:\\x\\a.exe", false},
+        {L"a.exe", false},
+        {L"", false},
+        {L"CONSOLE.exe", false},
+        {L"com10.exe", false},
+        {L"lpt0.exe", false},
+        {L"nullify.exe", false},
+        {L"auxiliary", false},
+        {L"C:\\x\\con\\a.exe", false},
+        {L"C:\\x\\con\\", false},  // a folder's path, which opens as nothing
+        {L"\\\\?\\C:\\x\\con.exe", false},
+        {L"//?/C:/x/a.exe", false},
+        {L"\\??\\C:\\x\\a.exe", false},
+        {L"\\\\server\\share\\con.exe", false},
+        {L"//server/share/a.exe", false},
+        {L"\\\\?\\UNC\\server\\share\\nul", false},
+        {L"\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\x\\a.exe", false},
+        {L"NUL", true},
+        {L"nul.txt", true},
+        {L"NUL.tar.gz", true},
+        {L"C:\\x\\aux.exe", true},
+        {L"C:/x/Aux.Exe", true},
+        {L"CON .exe", true},
+        {L"nul. . ", true},
+        {L"CON:", true},
+        {L"aux:stream", true},
+        {L"C:nul", true},
+        {L"conout$.txt", true},
+        {L"COM1", true},
+        {L"lpt9", true},
+        {L"LPT\u00b3.txt", true},
+        {L"COM\u00b2", true},
+        {L"\\\\.\\COM1", true},
+        {L"//./CONIN$", true},
+        {L"\\/.\\PhysicalDrive0", true},
+        {L"\\\\.\\C:\\x\\a.exe", true},
+        {L"\\\\.", true},
+        {L"\\\\?\\GLOBALROOT\\Device\\Null", true},
+        {L"//?/GlobalRoot/Device/Null", true},
+        {L"\\\\?\\CON", true},
+        {L"\\\\?\\pipe\\x", true},
+        {L"\\\\?\\C:", true},
+        {L"\\\\?\\", true},
+        {L"\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}", true},  // the volume itself
+        {L"\\\\?\\unix\\dev\\null", true},                               // wine's door to Linux
+        {L"\\??\\NUL", true},
+        {L"\\\\server\\pipe\\x", true},
+        {L"\\\\server\\PIPE", true},
+        {L"\\\\?\\UNC\\server\\pipe\\x", true},
+        {L"//server/mailslot/x", true},
+        {L"\\\\\\share\\a.exe", true},  // no server: the redirector itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(std::wstring(c.path)));
+        EXPECT_EQ(tarnovel::detail::IsDevicePath(c.path), c.device);
+    }
+}
+
+bool UnderWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// A name can hide a device that it does not give away, so what was opened is asked too.
+// Wine's drive Z: is the Linux root, where /dev/null is such a device; Windows has none
+// that an unprivileged test can make.
+TEST(WindowsDevices, ADeviceItsNameHidesIsRefusedOnceOpen) {
+    if (!UnderWine()) {
+        GTEST_SKIP() << "needs wine's drive Z:";
+    }
+    const OpenRecorder recorder;
+    EXPECT_EQ(Scan("Z:\\dev\\null"), kNotARegularFile);
+    EXPECT_EQ(OpenRecorder::Opened(), std::vector<std::string>{"Z:\\dev\\null"});
 }
 
 // ---- The shell's Open action ---------------------------------------------------------------
