@@ -87,6 +87,11 @@ LoadResult LoadWholeFile(std::string_view path);
 // into a device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, with any extension).
 // Decided from the text alone, so the loader can refuse such a path without opening it.
 [[nodiscard]] bool IsDevicePath(std::wstring_view path);
+
+// The path CreateFileW is handed for path: one that is MAX_PATH long or longer is made
+// absolute and put in the \\?\ form (\\?\C:\..., \\?\UNC\server\share\...), which the
+// system opens at any length; shorter paths and paths already in that form stay as they are.
+[[nodiscard]] std::wstring PathToOpen(std::wstring_view path);
 #endif
 
 // ---- Shared by the platforms' loaders ------------------------------------------------------

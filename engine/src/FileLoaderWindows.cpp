@@ -183,10 +183,30 @@ std::wstring FullPath(const std::wstring& path) {
 }
 
 // \\?\ and the object manager's \??\: the system passes such a path on as it stands, with no
-// name translated.
+// name translated and no limit of MAX_PATH.
 bool PassedOnAsItStands(std::wstring_view path) {
     const std::wstring_view prefix = path.substr(0, std::min<std::size_t>(path.size(), 4));
     return prefix == L"\\\\?\\" || prefix == L"\\??\\";
+}
+
+// Past MAX_PATH, CreateFileW opens only the \\?\ form, where nothing is translated, so the
+// system's full path goes in it: made absolute, . and .. gone, separators backslashes. A
+// shorter path opens as it always has.
+std::wstring ToOpen(std::wstring_view path, std::wstring_view full) {
+    if (PassedOnAsItStands(path) || full.size() < MAX_PATH) {
+        return std::wstring(path);
+    }
+    if (full.size() >= 3 && IsDriveLetter(full[0]) && full[1] == L':' && full[2] == L'\\') {
+        return L"\\\\?\\" + std::wstring(full);
+    }
+    if (full.size() >= 3 && full[0] == L'\\' && full[1] == L'\\' && full[2] != L'.' &&
+        full[2] != L'?') {
+        return L"\\\\?\\UNC\\" + std::wstring(full.substr(2));
+    }
+    if (PassedOnAsItStands(full)) {
+        return std::wstring(full);  // //?/C:/... reads as \\?\C:\...
+    }
+    return std::wstring(path);
 }
 
 }  // namespace
@@ -212,6 +232,11 @@ bool IsDevicePath(std::wstring_view path) {
     return LastComponentIsReserved(path);
 }
 
+std::wstring PathToOpen(std::wstring_view path) {
+    const std::wstring text(path);
+    return ToOpen(path, FullPath(text));
+}
+
 LoadResult LoadWholeFile(std::string_view path) {
     LoadResult result;
     const std::wstring widePath = Widen(path);
@@ -230,6 +255,7 @@ LoadResult LoadWholeFile(std::string_view path) {
         result.failure = LoadFailure{LoadStep::NotRegular, {}};
         return result;
     }
+    const std::wstring openPath = ToOpen(widePath, fullPath);
     if (loaderSeams.beforeOpen != nullptr) {
         const std::string pathText(path);
         loaderSeams.beforeOpen(pathText.c_str());
@@ -239,7 +265,7 @@ LoadResult LoadWholeFile(std::string_view path) {
     // pipe's server may not act as this user: SECURITY_IDENTIFICATION lets it only learn who
     // opened it.
     HANDLE file = CreateFileW(
-        widePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        openPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

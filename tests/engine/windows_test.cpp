@@ -1,8 +1,8 @@
 // The engine on Windows, its users' own platform: the whole file read as raw bytes (no
 // text-mode translation of CR LF, no end at a 0x1A byte), paths handed to the system's
-// wide-character calls so that any name opens, devices refused by their names before
-// anything opens them, and failures named in Windows' words. The shell's Open action is run
-// here too, on a program of the tests' own.
+// wide-character calls so that any name and any length opens, devices refused by their
+// names before anything opens them, and failures named in Windows' words. The shell's Open
+// action is run here too, on a program of the tests' own.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -362,6 +362,54 @@ TEST(WindowsDevices, ADeviceItsNameHidesIsRefusedOnceOpen) {
     const OpenRecorder recorder;
     EXPECT_EQ(Scan("Z:\\dev\\null"), kNotARegularFile);
     EXPECT_EQ(OpenRecorder::Opened(), std::vector<std::string>{"Z:\\dev\\null"});
+}
+
+// ---- Long paths ----------------------------------------------------------------------------
+
+// A path of MAX_PATH or more opens only in the \\?\ form, which the system passes on
+// untranslated, so it is made absolute and normalised first.
+TEST(Windows, LongPathsAreHandedOverInTheirLongForm) {
+    std::wstring deep;
+    for (int level = 0; level < 30; ++level) {
+        deep += L"folder" + std::to_wstring(level) + L"\\";
+    }
+    deep += L"a.exe";
+    std::wstring slashed = L"C:/" + deep + L"/x/../";
+    for (wchar_t& c : slashed) {
+        c = c == L'\\' ? L'/' : c;
+    }
+    slashed.pop_back();
+    struct Case {
+        std::wstring path, opened;
+    };
+    const Case cases[] = {
+        {L"C:\\" + deep, L"\\\\?\\C:\\" + deep},
+        {slashed, L"\\\\?\\C:\\" + deep},
+        {L"\\\\server\\share\\" + deep, L"\\\\?\\UNC\\server\\share\\" + deep},
+        {L"\\\\?\\C:\\x\\..\\" + deep, L"\\\\?\\C:\\x\\..\\" + deep},  // left as it stands
+        {L"C:\\x\\..\\a.exe", L"C:\\x\\..\\a.exe"},                    // short: as always
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.path));
+        EXPECT_EQ(Utf8(tarnovel::detail::PathToOpen(c.path)), Utf8(c.opened));
+    }
+}
+
+// Wine opens such a path in any form; Windows only in the \\?\ form.
+TEST(Windows, FilesPastMaxPathAreRead) {
+    TempDir dir;
+    LiteralTree literal(dir.Path());
+    std::wstring relative;
+    for (int level = 0; level < 12; ++level) {
+        relative +=
+            (level == 0 ? L"" : L"\\") + std::wstring(24, static_cast<wchar_t>(L'a' + level));
+        literal.Folder(relative);
+    }
+    const std::string path = Utf8(literal.File(relative + L"\\long.exe", "MZ UPX! MZ"));
+    ASSERT_GT(path.size(), 300U);
+    std::bitset<15> found;
+    found[0] = true;
+    ExpectSameTrace(Scan(path), ExpectedScan(path, found));
 }
 
 // ---- The shell's Open action ---------------------------------------------------------------
