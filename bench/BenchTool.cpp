@@ -64,8 +64,12 @@ int Stages(const char* path) {
     const auto t1 = Clock::now();
     const auto pass = tarnovel::detail::ScanPass(text, tarnovel::detail::FastestPass());
     const auto t2 = Clock::now();
-    const std::string product = tarnovel::detail::ProductNameAt(text, pass.productKeyAt);
-    const std::string internal = tarnovel::detail::InternalNameAt(text, pass.internalKeyAt);
+    // As the scan reads them: only names short enough to be shown are built.
+    constexpr std::size_t kShown = 31;
+    const std::string product =
+        tarnovel::detail::ProductNameAt(text, pass.productKeyAt, kShown).value_or("(too long)");
+    const std::string internal =
+        tarnovel::detail::InternalNameAt(text, pass.internalKeyAt, kShown).value_or("(too long)");
     const auto t3 = Clock::now();
     tarnovel::detail::ScanBuffer copy;
     if (!copy.Allocate(text.size())) {

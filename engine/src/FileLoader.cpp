@@ -77,7 +77,8 @@ std::optional<LoadFailure> ReadToEnd(ScanBuffer& content, std::size_t statedLeng
     for (;;) {
         const bool full = done == content.Capacity();
         char* const target = full ? probe.data() : content.Data() + done;
-        const std::size_t room = full ? probe.size() : std::min(content.Capacity() - done, kMaxChunk);
+        const std::size_t room =
+            full ? probe.size() : std::min(content.Capacity() - done, kMaxChunk);
         ReadOutcome outcome = read(file, target, room);
         if (outcome.failure) {
             content.SetSize(done);

@@ -41,6 +41,7 @@ class ScanBuffer {
 enum class LoadStep {
     Open,        // the path names nothing that opens (reason: the system's)
     NotRegular,  // a directory's reason is the system's; a device, pipe or socket has none
+    Changed,     // the path named another file by the time it was opened
     Memory,      // no memory for the content
     Read,        // a read failed (reason: the system's)
 };

@@ -95,38 +95,55 @@ std::optional<LoadFailure> RefuseAllButRegular(const struct stat& info) {
     return std::nullopt;
 }
 
+// What the path names now, looked at without opening it, or the failure that ends the load.
+std::optional<LoadFailure> LookAt(const std::string& path, struct stat& info) {
+    if (stat(path.c_str(), &info) != 0) {
+        return LoadFailure{LoadStep::Open, SystemReason(errno)};
+    }
+    return RefuseAllButRegular(info);
+}
+
+// What the open file is, checked against what was looked at: the path may name another
+// file by now. The type is checked again, not only the identity, since a freed inode number
+// may be given straight out anew.
+std::optional<LoadFailure> CheckOpened(int fd, const struct stat& named) {
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0) {
+        return LoadFailure{LoadStep::Open, SystemReason(errno)};
+    }
+    if (auto refused = RefuseAllButRegular(opened)) {
+        return refused;
+    }
+    if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+        return LoadFailure{LoadStep::Changed, {}};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 LoadResult LoadWholeFile(std::string_view path) {
     LoadResult result;
     const std::string pathText(path);
     struct stat named {};
-    if (stat(pathText.c_str(), &named) != 0) {
-        result.failure = LoadFailure{LoadStep::Open, SystemReason(errno)};
-        return result;
-    }
-    if ((result.failure = RefuseAllButRegular(named))) {
+    result.failure = LookAt(pathText, named);
+    if (result.failure) {
         return result;
     }
     if (loaderSeams.beforeOpen != nullptr) {
         loaderSeams.beforeOpen(pathText.c_str());
     }
-    // The path may name another file by now. O_NONBLOCK keeps a FIFO put in its place from
-    // blocking the open; a regular file ignores it. Nothing is ever created: no O_CREAT.
+    // O_NONBLOCK keeps a FIFO swapped in since the look from blocking the open; a regular
+    // file ignores it. Nothing is ever created: there is no O_CREAT.
     int fd = open(pathText.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         result.failure = LoadFailure{LoadStep::Open, SystemReason(errno)};
         return result;
     }
-    struct stat opened {};
-    if (fstat(fd, &opened) != 0) {
-        result.failure = LoadFailure{LoadStep::Open, SystemReason(errno)};
-    } else if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
-        // Swapped between the look and the open: whatever it is now was not looked at.
-        result.failure = RefuseAllButRegular(opened).value_or(LoadFailure{LoadStep::NotRegular, {}});
-    } else {
-        result.failure = ReadToEnd(result.content, static_cast<std::size_t>(opened.st_size),
-                                   ReadSome, &fd);
+    result.failure = CheckOpened(fd, named);
+    if (!result.failure) {
+        result.failure =
+            ReadToEnd(result.content, static_cast<std::size_t>(named.st_size), ReadSome, &fd);
     }
     close(fd);
     return result;

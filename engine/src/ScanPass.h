@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,8 +56,11 @@ std::string_view ProductNameKey();
 std::string_view InternalNameKey();
 
 // The readers given where their key first stands in scanText (npos when absent), as a pass
-// has found it.
-std::string ProductNameAt(std::string_view scanText, std::size_t keyAt);
-std::string InternalNameAt(std::string_view scanText, std::size_t keyAt);
+// has found it: the name when it has at most longest bytes, none when it has more. A name
+// too long to be wanted is never built, however much of the file it would take in.
+std::optional<std::string> ProductNameAt(std::string_view scanText, std::size_t keyAt,
+                                         std::size_t longest = std::string_view::npos);
+std::optional<std::string> InternalNameAt(std::string_view scanText, std::size_t keyAt,
+                                          std::size_t longest = std::string_view::npos);
 
 }  // namespace tarnovel::detail

@@ -23,8 +23,8 @@ constexpr int kStatusColumn = 2;
 // reader running past its entry rather than a name.
 constexpr std::size_t kLongestShownName = 31;
 
-bool IsShown(const std::string& name) {
-    return !name.empty() && name.size() <= kLongestShownName;
+bool IsShown(const std::optional<std::string>& name) {
+    return name && !name->empty();
 }
 
 ReportRow CheckRow(const CheckEntry& entry, bool found, std::string_view path) {
@@ -80,6 +80,8 @@ std::string ReadFailureText(const tarnovel::detail::LoadFailure& failure) {
         text += failure.reason;
     } else if (failure.step == LoadStep::Memory) {
         text += "Not Enough Memory";
+    } else if (failure.step == LoadStep::Changed) {
+        text += "File Changed While Opening";
     } else {
         text += "Not A Regular File";
     }
@@ -122,8 +124,12 @@ void RunScan(std::string_view path, ReportView& view) {
     // whose zero bytes and header values the checks' normalisation would remove.
     const tarnovel::detail::PassResult pass =
         tarnovel::detail::ScanPass(scanText, tarnovel::detail::FastestPass());
-    const std::string productName = tarnovel::detail::ProductNameAt(scanText, pass.productKeyAt);
-    const std::string internalName = tarnovel::detail::InternalNameAt(scanText, pass.internalKeyAt);
+    // A name too long to show is not even built: a reader whose marker is missing would cut
+    // all the rest of the file.
+    const std::optional<std::string> productName =
+        tarnovel::detail::ProductNameAt(scanText, pass.productKeyAt, kLongestShownName);
+    const std::optional<std::string> internalName =
+        tarnovel::detail::InternalNameAt(scanText, pass.internalKeyAt, kLongestShownName);
     const bool showProduct = IsShown(productName);
     const bool showInternal = IsShown(internalName);
 
@@ -131,10 +137,10 @@ void RunScan(std::string_view path, ReportView& view) {
     for (const CheckEntry& entry : kChecks) {
         if (entry.signature == mFileScan::Signature::VBApp) {
             if (showInternal) {
-                WriteRow(view, InformationRow("Internal", "Internal Name: ", internalName));
+                WriteRow(view, InformationRow("Internal", "Internal Name: ", *internalName));
             }
             if (showProduct) {
-                WriteRow(view, InformationRow("Product", "Product Name: ", productName));
+                WriteRow(view, InformationRow("Product", "Product Name: ", *productName));
             }
         }
         const bool found = pass.answers[static_cast<std::size_t>(entry.signature)];
@@ -156,9 +162,9 @@ void ScanFile(std::string_view path, ReportView& view) {
     try {
         RunScan(path, view);
     } catch (const std::bad_alloc&) {
-        // A version reader cuts everything after its key, which in a large file can need as
-        // much memory again as the content itself. Without it the scan stops where it is;
-        // the rows already written stay and the program goes on.
+        // Past the content itself a scan needs only small pieces of memory; when even those
+        // cannot be had, the scan stops where it is, the rows already written stay and the
+        // program goes on.
         view.SetStatus("Unable To Scan File: Not Enough Memory");
     }
 }

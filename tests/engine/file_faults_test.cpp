@@ -1,11 +1,17 @@
 // Files a scan cannot read whole, on POSIX systems. Each ends with a failure named in the
 // status bar, or with a report of the bytes actually read, and returns: nothing hangs,
 // nothing is written, nothing is created.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <bitset>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +26,7 @@
 #include "Reference.h"
 #include "ScanHelpers.h"
 #include "TempDir.h"
+#include "tarnovel/mFileScan.h"
 #include "tarnovel/mReport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -70,6 +77,14 @@ TEST(ScanFileFaults, UnreadablePathsEndWithANamedFailure) {
     std::filesystem::create_symlink(dir.Path() / "gone.exe", dangling);
     const auto loop = dir.Path() / "loop.exe";
     std::filesystem::create_symlink(loop, loop);
+    // A listening socket: opening one fails, so only a look at its type first names it.
+    const auto socketPath = dir.Path() / "socket.exe";
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
     std::filesystem::path deep = dir.Path();
     while (deep.string().size() < 5000) {
         deep /= "d";
@@ -84,6 +99,7 @@ TEST(ScanFileFaults, UnreadablePathsEndWithANamedFailure) {
         {fifo, "Not A Regular File"},  // returns at once, with no writer on the pipe
         {"/dev/null", "Not A Regular File"},
         {"/dev/zero", "Not A Regular File"},  // would never end
+        {socketPath, "Not A Regular File"},
         {regular / "b", "Not a directory"},
         {dangling, "No such file or directory"},
         {loop, "Too many levels of symbolic links"},
@@ -96,16 +112,65 @@ TEST(ScanFileFaults, UnreadablePathsEndWithANamedFailure) {
         EXPECT_EQ(Scan(c.path), FailureTrace(c.reason));
     }
     EXPECT_EQ(Listing(dir.Path()), before);
+    close(listener);
+}
+
+// A procfs file states a length of 0 whatever it holds; its bytes are scanned all the same,
+// not called clean. A child's command line holds three patterns.
+TEST(ScanFileFaults, FilesLongerThanTheyStateAreReadToTheEnd) {
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", "sleep 30", "UPX!", "MSINET", "Winsock", nullptr);
+        std::_Exit(127);
+    }
+    ASSERT_GT(child, 0);
+    const std::filesystem::path cmdline = "/proc/" + std::to_string(child) + "/cmdline";
+    // Until the child has run exec, its command line is the test's own.
+    std::string now;
+    for (int tries = 0; tries < 500 && now.find("UPX!") == std::string::npos; ++tries) {
+        usleep(10000);
+        std::ifstream in(cmdline, std::ios::binary);
+        now.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(cmdline.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 0);
+    std::bitset<15> found;
+    found[static_cast<std::size_t>(mFileScan::Signature::UPX)] = true;
+    found[static_cast<std::size_t>(mFileScan::Signature::MSINET)] = true;
+    found[static_cast<std::size_t>(mFileScan::Signature::Winsock)] = true;
+    ExpectSameTrace(Scan(cmdline), ExpectedScan(cmdline.string(), found));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
 }
 
 TEST(ScanFileFaults, FileWithoutReadPermission) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file: permission is not checked";
-    }
     TempDir dir;
     const auto path = dir.Write("locked.exe", "UPX!");
     ASSERT_EQ(chmod(path.c_str(), 0200), 0);
-    EXPECT_EQ(Scan(path), FailureTrace("Permission denied"));
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    // Root reads every file, so the scan runs in a child that has given up root for good.
+    // The child first looks at the file, which a folder it may not enter would refuse, so
+    // that only the file's own permission can be what the scan reports.
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+             setresuid(kNobody, kNobody, kNobody) != 0)) {
+            std::_Exit(2);
+        }
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0) {
+            std::_Exit(3);
+        }
+        std::_Exit(Scan(path) == FailureTrace("Permission denied") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: another report; 2: root could not be given up; 3: the file could not be seen";
 }
 
 TEST(ScanFileFaults, ScanningLeavesTheFileUntouched) {
@@ -217,6 +282,39 @@ TEST_F(LoaderSeamsTest, NoMemoryForTheContent) {
     EXPECT_EQ(asked, EveryPattern().size());
 }
 
+// The path names another file by the time it is opened: a pipe, which a look at the path
+// first would have refused, or another regular file, which was not the one looked at.
+TEST_F(LoaderSeamsTest, FileSwappedBetweenTheLookAndTheOpen) {
+    struct Case {
+        const char* name;
+        void (*swap)(const char* path);
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"for a pipe",
+         [](const char* path) {
+             std::filesystem::remove(path);
+             mkfifo(path, 0600);
+         },
+         "Not A Regular File"},
+        {"for another file",
+         [](const char* path) {
+             const std::string other = std::string(path) + ".new";
+             std::ofstream(other, std::ios::binary) << "UPX!";
+             std::filesystem::rename(other, path);
+         },
+         "File Changed While Opening"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto path = dir.Write("swapped.exe", "MSINET");
+        loaderSeams.beforeOpen = c.swap;
+        EXPECT_EQ(Scan(path), FailureTrace(c.reason));
+        loaderSeams = {};
+    }
+}
+
 // ---- Real memory exhaustion --------------------------------------------------------------
 
 // Bytes of address space the process uses now.
@@ -247,15 +345,69 @@ TEST(ScanFileMemory, ExhaustionEndsWithANamedFailure) {
     constexpr std::uintmax_t kMiB = std::uintmax_t{1} << 20;
     TempDir dir;
     // The product name's key first, and the byte its first approach looks for last: the
-    // reader cuts all that follows the key, a copy as large as the file.
+    // reader's cut runs through all the rest of the file.
     const auto path = dir.Write(
         "big.exe", tarnovel::reference::kProductKey + std::string(64 * kMiB, 'a') + "\x14");
     // No room for the content itself: the loader's buffer is refused.
     EXPECT_EXIT(ScanWithHeadroom(path, 16 * kMiB), ::testing::ExitedWithCode(0),
                 "last: SetStatus\\|Unable To Read File: Not Enough Memory");
-    // Room for the content but not for the cut: the scan stops with the failure named.
-    EXPECT_EXIT(ScanWithHeadroom(path, 96 * kMiB), ::testing::ExitedWithCode(0),
-                "last: SetStatus\\|Unable To Scan File: Not Enough Memory");
+    // Room for the content and a little more is enough: the cut is never copied.
+    EXPECT_EXIT(ScanWithHeadroom(path, 72 * kMiB), ::testing::ExitedWithCode(0),
+                "last: SetStatus\\|0 Item\\(s\\) Found\\.\\.\\.");
+}
+
+// The most memory a child process held while it scanned path, in KiB.
+long PeakKibScanning(const std::filesystem::path& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        RecordingView view;
+        mReport::ScanFile(path.string(), view);
+        std::_Exit(view.calls.back().find("Item(s) Found...") == std::string::npos ? 1 : 0);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return usage.ru_maxrss;
+}
+
+// Files whose version keys stand near their start with the markers their readers look for
+// missing or only at the end, so that each cut runs through the rest of the file. A scan of
+// one holds no more memory than a scan of an ordinary file of the same size.
+TEST(ScanFileMemory, ReadersTakeNoCopyOfTheFile) {
+    constexpr std::size_t kSize = std::size_t{48} << 20;
+    const std::string productKey = tarnovel::reference::kProductKey;
+    const std::string internalKey = tarnovel::reference::kInternalKey;
+    struct Case {
+        const char* name;
+        std::string head, tail;
+        char fill;
+    };
+    const Case cases[] = {
+        {"product key, 0x14 last", productKey, "\x14", 'a'},
+        {"product key, comma marker last", productKey, "\0,\0"s, 'a'},
+        {"product key over zero bytes", productKey + "\0a", "\x14", '\0'},
+        {"internal key, its markers last", internalKey, "<\0"s, 'a'},
+        {"both keys, no marker", productKey + internalKey, "\0\x01"s, ' '},
+    };
+    TempDir dir;
+    // Each file is written from a string that is gone before the child starts, so that the
+    // child, which shares the test's memory, does not count it.
+    const auto write = [&dir](const std::string& head, char fill, const std::string& tail) {
+        return dir.Write("scanned.exe",
+                         head + std::string(kSize - head.size() - tail.size(), fill) + tail);
+    };
+    const long ordinary = PeakKibScanning(write("", 'a', ""));
+    ASSERT_GT(ordinary, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long peak = PeakKibScanning(write(c.head, c.fill, c.tail));
+        ASSERT_GT(peak, 0) << "the scan did not end with its count";
+        // A few MiB for the readers' pieces; one copy of the cut would be 48 MiB more.
+        EXPECT_LT(peak, ordinary + 8 * 1024) << "peak " << peak << " KiB, ordinary " << ordinary;
+    }
 }
 
 }  // namespace

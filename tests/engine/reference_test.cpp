@@ -3,6 +3,7 @@
 // spaces, zero bytes and the patterns themselves in any case, 8- or 16-bit.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 
@@ -29,6 +30,14 @@ bool (*const kChecks[15])(std::string_view) = {
 constexpr tarnovel::detail::PassKind kPassKinds[] = {tarnovel::detail::PassKind::Portable,
                                                      tarnovel::detail::PassKind::Avx2};
 
+// A name as the scan asks for it: whole when it has at most longest bytes, else none.
+std::optional<std::string> UpTo(const std::string& name, std::size_t longest) {
+    if (name.size() > longest) {
+        return std::nullopt;
+    }
+    return name;
+}
+
 TEST(Reference, EngineAgreesOnGeneratedTexts) {
     constexpr int kTexts = 6000;
     for (std::uint32_t seed = 1; seed <= kTexts; ++seed) {
@@ -51,12 +60,15 @@ TEST(Reference, EngineAgreesOnGeneratedTexts) {
             ASSERT_EQ(pass.answers, expected)
                 << "seed " << seed << ", pass " << static_cast<int>(kind) << ", text \""
                 << Printable(text) << '"';
-            ASSERT_EQ(tarnovel::detail::ProductNameAt(text, pass.productKeyAt),
-                      reference::GetProductName(text))
+            // The scan builds a name only when it is short enough to show; every limit
+            // below and above the comma cut is tried in turn.
+            const std::size_t longest = seed % 48;
+            ASSERT_EQ(tarnovel::detail::ProductNameAt(text, pass.productKeyAt, longest),
+                      UpTo(reference::GetProductName(text), longest))
                 << "seed " << seed << ", pass " << static_cast<int>(kind) << ", text \""
                 << Printable(text) << '"';
-            ASSERT_EQ(tarnovel::detail::InternalNameAt(text, pass.internalKeyAt),
-                      reference::GetInternalName(text))
+            ASSERT_EQ(tarnovel::detail::InternalNameAt(text, pass.internalKeyAt, longest),
+                      UpTo(reference::GetInternalName(text), longest))
                 << "seed " << seed << ", pass " << static_cast<int>(kind) << ", text \""
                 << Printable(text) << '"';
         }

@@ -2,8 +2,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "ScanPass.h"
 #include "StringTable.h"
 #include "WorkedExamples.h"
 #include "tarnovel/mFileScan.h"
@@ -145,6 +147,81 @@ TEST(VersionReaders, LimitsCountTheRightCharacters) {
     const std::string near =
         internalKey + "\0\0\0"s + Utf16("abcdefghijklmnopqrstuvwxyz01") + "\0\0\0\0<\0"s;
     EXPECT_EQ(mFileScan::GetInternalName(near), "abcdefghijklmnopqrstuvwxyz01");
+}
+
+// Each rule at the edge where a slip of one would show: the 64-character limits of both
+// first approaches, tail cuts whose every character is part of the name, and presence
+// tests met only by bytes ahead of the key, where the closing marker then never follows.
+TEST(VersionReaders, EachRuleAtItsEdge) {
+    const std::string productKey = Utf16("ProductName").substr(0, 21);
+    const std::string internalKey = Utf16("InternalName").substr(0, 23);
+    const std::string p64(64, 'p');
+    struct Case {
+        const char* name;
+        std::string text, product, internal;
+    };
+    const Case cases[] = {
+        // 3 + 60 + 1 characters up to "<" U+0000: within the limit, taken whole.
+        {"internal cut of 64", internalKey + "\0\0\0"s + Utf16(std::string(30, 'x')) + "\0<\0"s, "",
+         std::string(30, 'x')},
+        // 3 + 62: over it; the fallback's tail cut takes the last 'x' with the marker.
+        {"internal cut of 65", internalKey + "\0\0\0"s + Utf16(std::string(31, 'x')) + "<\0"s, "",
+         std::string(30, 'x')},
+        // 64 characters once the tail and the zero bytes are gone: taken.
+        {"product cut of 64", productKey + "\0"s + p64 + "12345\x14\0\x01"s, p64, ""},
+        // 65: the fallback runs to the end, marker bytes and all.
+        {"product cut of 65", productKey + "\0"s + p64 + "p12345\x14\0\x01"s,
+         p64 + "p12345\x14\x01", ""},
+        // No zero byte in the tail: exactly five characters go.
+        {"internal tail of letters", internalKey + "abcdefghij\0\x01"s, "", "abcde"},
+        {"product tail of letters", productKey + "abcdefghij\x14\0\x01"s, "abcde", ""},
+        // The presence tests pass on bytes ahead of the key; the cut then runs to the end.
+        {"'<' only before the key", "<\0"s + internalKey + "\0\0\0h\0b\0\0\0"s, "", "hb"},
+        {"0x14 only before the key", "\x14"s + productKey + "\0\0\0H\0i\0\0\0"s, "H", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mFileScan::GetProductName(c.text), c.product);
+        EXPECT_EQ(mFileScan::GetInternalName(c.text), c.internal);
+    }
+}
+
+// The scan builds a name only when it is short enough to show (31 bytes), never a longer
+// one; what it shows is what the whole name, cut at its first comma past 32, would be.
+TEST(VersionReaders, TheScanBuildsOnlyNamesShortEnoughToShow) {
+    // First approach, so that the comma reaches the comma cut (the fallback's marker would
+    // stop at a comma in the value before).
+    const auto first = [](const std::string& value) {
+        const auto length = static_cast<std::uint16_t>(2 * value.size() + 2);
+        return VersionResource(
+            {{"ProductName", value, static_cast<std::uint16_t>(32 + length), length},
+             {"FileVersion", "1.2.3.456", 52, 20}},
+            true);
+    };
+    const std::string n31(31, 'n');
+    struct Case {
+        const char* name;
+        std::string value;
+        std::optional<std::string> shown;
+    };
+    const Case cases[] = {
+        {"31 bytes", n31, n31},
+        {"32 bytes, not cut", "Harbor," + std::string(25, 'n'), std::nullopt},
+        {"33 bytes, comma early", "Harbor," + std::string(26, 'n'), "Harbor"},
+        {"comma after 31", n31 + ",n", n31},
+        {"comma after 32", n31 + "n,", std::nullopt},
+        {"no comma", n31 + "nn", std::nullopt},
+        {"comma first", "," + std::string(32, 'n'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = first(c.value);
+        const std::size_t keyAt = text.find(tarnovel::detail::ProductNameKey());
+        EXPECT_EQ(tarnovel::detail::ProductNameAt(text, keyAt, 31), c.shown);
+        // The whole name agrees wherever it is short.
+        const std::string whole = mFileScan::GetProductName(text);
+        EXPECT_EQ(whole.size() <= 31 ? std::optional(whole) : std::nullopt, c.shown);
+    }
 }
 
 }  // namespace
