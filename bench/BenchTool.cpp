@@ -1,5 +1,6 @@
 // The headless driver bench/compare runs as a whole process, one subcommand a run:
-//   generate KIND SIZE PATH   writes benchmark data (KIND: random, executable, patterns)
+//   generate KIND SIZE PATH   writes benchmark data (KIND: random, executable, patterns,
+//                             hostile-readers)
 //   patterns                  the checks' patterns, one a line, as compared
 //   regex-patterns            the same as regular expressions, bytes above 0x7F escaped
 //   yara-rules                one rule per check whose strings are its patterns

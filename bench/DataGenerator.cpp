@@ -158,13 +158,15 @@ std::string_view NameOf(DataKind kind) {
             return "executable";
         case DataKind::EveryPattern:
             return "patterns";
+        case DataKind::HostileReaders:
+            return "hostile-readers";
     }
     return "?";
 }
 
 std::optional<DataKind> KindNamed(std::string_view name) {
-    for (const DataKind kind :
-         {DataKind::Random, DataKind::ExecutableLike, DataKind::EveryPattern}) {
+    for (const DataKind kind : {DataKind::Random, DataKind::ExecutableLike, DataKind::EveryPattern,
+                                DataKind::HostileReaders}) {
         if (NameOf(kind) == name) {
             return kind;
         }
@@ -248,6 +250,24 @@ void WriteData(DataKind kind, std::size_t size, const std::filesystem::path& pat
             const std::size_t tableAt = size / 2 + size / (2 * (forms.size() + 1));
             if (tableAt + table.size() <= size) {
                 data.replace(tableAt, table.size(), table);
+            }
+            break;
+        }
+        case DataKind::HostileReaders: {
+            data = PatternFree(size, 4);
+            // No closing marker may follow the keys: the bytes that begin one ('<', 0x14,
+            // 0x01, ',') become 0x7F, which no pattern holds. The presence test of the
+            // product name's first approach is met by one 0x14 at the very end.
+            for (char& c : data) {
+                if (c == '<' || c == '\x14' || c == '\x01' || c == ',') {
+                    c = '\x7f';
+                }
+            }
+            const std::string keys =
+                Utf16("ProductName").substr(0, 21) + "\x7f" + Utf16("InternalName").substr(0, 23);
+            if (keys.size() + 65 <= size) {
+                data.replace(64, keys.size(), keys);
+                data.back() = '\x14';
             }
             break;
         }

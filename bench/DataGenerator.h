@@ -16,6 +16,8 @@ enum class DataKind {
                      // bytes, holding none of the patterns: every byte must be read
     EveryPattern,    // the same, with every pattern of every check spread through the file
                      // and a version String table in its middle
+    HostileReaders,  // executable-like, with both version keys near the start and none of
+                     // the readers' closing markers after them: every cut runs to the end
 };
 
 std::string_view NameOf(DataKind kind);

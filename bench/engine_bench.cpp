@@ -147,8 +147,8 @@ void ReaderBench(benchmark::State& state, DataKind kind, std::size_t size, bool 
 void RegisterAll() {
     constexpr std::size_t kMiB = std::size_t{1} << 20;
     for (const std::size_t size : {kMiB, 64 * kMiB, 1024 * kMiB}) {
-        for (const DataKind kind :
-             {DataKind::ExecutableLike, DataKind::EveryPattern, DataKind::Random}) {
+        for (const DataKind kind : {DataKind::ExecutableLike, DataKind::EveryPattern,
+                                    DataKind::Random, DataKind::HostileReaders}) {
             const std::string tail = "/" + std::string(tarnovel::bench::NameOf(kind)) + "/" +
                                      tarnovel::bench::SizeName(size);
             const auto add = [&](const std::string& name, auto&& function, auto... args) {

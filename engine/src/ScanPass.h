@@ -56,8 +56,9 @@ std::string_view ProductNameKey();
 std::string_view InternalNameKey();
 
 // The readers given where their key first stands in scanText (npos when absent), as a pass
-// has found it: the name when it has at most longest bytes, none when it has more. A name
-// too long to be wanted is never built, however much of the file it would take in.
+// has found it. With no longest, the whole name, empty or not; with one, only a name worth
+// showing, of 1 to longest bytes, and none otherwise. A name too long to be wanted is never
+// built, and its markers are not searched for further than a short name could reach.
 std::optional<std::string> ProductNameAt(std::string_view scanText, std::size_t keyAt,
                                          std::size_t longest = std::string_view::npos);
 std::optional<std::string> InternalNameAt(std::string_view scanText, std::size_t keyAt,

@@ -46,20 +46,25 @@ constexpr std::size_t kTailCut = 5;
 
 using tarnovel::detail::FindBytes;
 
-constexpr std::size_t kUnlimited = std::string_view::npos;
+// A reader asked for any name returns it whatever its length, the empty one included. One
+// asked for names of at most some length returns only a name worth showing: one of 1 to
+// that many bytes.
+constexpr std::size_t kAnyLength = std::string_view::npos;
 
-// Presence tests and marker searches look at texts as long as the file.
+std::optional<std::string> Wanted(std::string name, std::size_t longest) {
+    if (longest != kAnyLength && (name.empty() || name.size() > longest)) {
+        return std::nullopt;
+    }
+    return name;
+}
+
 bool Contains(std::string_view text, std::string_view part) {
     return FindBytes(text, part) != std::string_view::npos;
 }
 
-// Every cut below is a view into the scan text. A cut that runs to the end of a large file
-// is as long as the file, so nothing is copied until the name is known to be wanted.
-
-// text up to its first closeMarker, or all of it.
-std::string_view UpTo(std::string_view text, std::string_view closeMarker) {
-    return text.substr(0, FindBytes(text, closeMarker));
-}
+// Every cut below is a view into the scan text. A cut whose closing marker is missing runs
+// to the end of the file, so nothing is copied until the name is known to be wanted, and no
+// marker is searched for further than a short name could reach.
 
 std::string_view Trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -75,8 +80,9 @@ std::string_view CutTail(std::string_view text) {
     return text.size() < kTailCut ? std::string_view{} : text.substr(0, text.size() - kTailCut);
 }
 
-// Where the first byte that is neither zero nor in skipped stands: zero bytes are skipped a
-// word at a time, since a 16-bit text or its padding holds as many zeros as letters.
+// Where the first byte at or after from that is not zero (nor a space, with spacesToo)
+// stands. Zero bytes are skipped a word at a time: a 16-bit text and its padding hold as
+// many zeros as letters.
 std::size_t SkipZeros(std::string_view text, std::size_t from, bool spacesToo) {
     const char* const data = text.data();
     std::size_t at = from;
@@ -104,9 +110,9 @@ std::size_t CountNonZero(std::string_view text, std::size_t stopAt) {
     return count;
 }
 
-// text with its zero bytes removed when that leaves at most longest bytes; none otherwise.
+// text with its zero bytes removed, when that is wanted (see Wanted).
 std::optional<std::string> ZeroFree(std::string_view text, std::size_t longest) {
-    if (longest != kUnlimited && CountNonZero(text, longest + 1) > longest) {
+    if (longest != kAnyLength && CountNonZero(text, longest + 1) > longest) {
         return std::nullopt;
     }
     std::string result;
@@ -114,14 +120,82 @@ std::optional<std::string> ZeroFree(std::string_view text, std::size_t longest) 
          at = SkipZeros(text, at + 1, false)) {
         result.push_back(text[at]);
     }
-    return result;
+    return Wanted(std::move(result), longest);
+}
+
+// The first closeMarker in text that starts before `before`; npos when none does.
+std::size_t FindBefore(std::string_view text, std::string_view closeMarker, std::size_t before) {
+    if (before >= text.size()) {
+        return FindBytes(text, closeMarker);
+    }
+    return FindBytes(text.substr(0, before + closeMarker.size() - 1), closeMarker);
+}
+
+// A byte that is neither zero nor a space ends up in the name whatever the cleaning does
+// around it, but for the tail cut. Just past the count-th of them in text; text.size() when
+// text holds fewer.
+std::size_t PastSolidBytes(std::string_view text, std::size_t count) {
+    if (count == kAnyLength) {
+        return text.size();
+    }
+    std::size_t seen = 0;
+    for (std::size_t at = SkipZeros(text, 0, true); at < text.size();
+         at = SkipZeros(text, at + 1, true)) {
+        if (++seen == count) {
+            return at + 1;
+        }
+    }
+    return text.size();
+}
+
+// Where the cut of text up to its first closeMarker ends, if that cut holds fewer than
+// `solid` solid bytes: the marker's position, or text.size() when no marker follows and the
+// cut is all of text. None when the cut holds at least that many and so is too long.
+std::optional<std::size_t> CutEndBySolidBytes(std::string_view text, std::string_view closeMarker,
+                                              std::size_t solid) {
+    const std::size_t window = PastSolidBytes(text, solid);
+    const std::size_t close = FindBefore(text, closeMarker, window);
+    if (close != std::string_view::npos) {
+        return close;
+    }
+    if (window == text.size()) {
+        return text.size();
+    }
+    return std::nullopt;
+}
+
+// The same for a cut that may hold at most `longest` bytes, zero bytes counted, once its
+// spaces at both ends are trimmed. The marker begins with no space, so past the window it
+// can end a short cut only where spaces alone lead up to it.
+std::optional<std::size_t> CutEndByTrimmedLength(std::string_view text,
+                                                 std::string_view closeMarker,
+                                                 std::size_t longest) {
+    const std::size_t first = std::min(text.find_first_not_of(' '), text.size());
+    const std::size_t last = first + longest;  // a marker starting here or before is near
+    const std::size_t close = FindBefore(text, closeMarker, last + 1);
+    if (close != std::string_view::npos) {
+        return close;
+    }
+    if (last >= text.size()) {
+        return text.size();
+    }
+    const std::size_t next = text.find_first_not_of(' ', last);
+    if (next == std::string_view::npos) {
+        return text.size();  // only spaces follow, which the trim takes away
+    }
+    if (text.substr(next).starts_with(closeMarker)) {
+        return next;
+    }
+    return std::nullopt;
 }
 
 // ---- The product name's clean-up, as a stream --------------------------------------------
-// The product name is the zero-free cut with every "@" ... "ProductVersion5" mark removed,
-// then cut at its first comma when long. Its cut may be as long as the file, so it is read
-// as a stream of pieces: zero bytes dropped, each mark removed in turn, and the collector at
-// the end says when it has all that it can use.
+// The product name is its cut with zero bytes and every "@" ... "ProductVersion5" mark
+// removed, then cut at its first comma when long. The cut may be as long as the file, so it
+// is read as a stream of bounded pieces, and the collector at the end says when it has all
+// that it can use.
+
+constexpr std::size_t kPiece = std::size_t{64} << 10;
 
 class Stage {
   public:
@@ -187,9 +261,9 @@ class MarkRemover final : public Stage {
     std::string pending_;
 };
 
-// Hands text to next with its zero bytes removed, a bounded piece at a time.
-void PutZeroFree(std::string_view text, Stage& next) {
-    constexpr std::size_t kPiece = std::size_t{64} << 10;
+// Hands text to next with its zero bytes removed, a bounded piece at a time; false when
+// next wants no more.
+bool PutZeroFree(std::string_view text, Stage& next) {
     std::string piece;
     piece.reserve(kPiece);
     for (std::size_t at = SkipZeros(text, 0, false); at < text.size();) {
@@ -199,68 +273,162 @@ void PutZeroFree(std::string_view text, Stage& next) {
             at = SkipZeros(text, at + 1, false);
         }
         if (!next.Put(piece)) {
-            return;
+            return false;
         }
     }
-    next.Finish();
+    return true;
 }
 
-// The product name from text, the cut whose zero-free form is the name before its marks are
-// removed: whole when it has at most longest bytes, none otherwise.
-std::optional<std::string> CleanProductName(std::string_view text, std::size_t longest) {
+bool PutSpaces(std::size_t count, Stage& next) {
+    const std::string spaces(std::min(count, kPiece), ' ');
+    for (; count > 0; count -= std::min(count, kPiece)) {
+        if (!next.Put(std::string_view(spaces).substr(0, std::min(count, kPiece)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The stages of the clean-up, fed by the zero-free bytes of a cut.
+class ProductCleanup {
+  public:
     // Past the comma-cut limit only the part before the first comma can still be short, so
-    // a limited reader needs no more than the limit and one byte beyond both.
-    const std::size_t wanted =
-        longest == kUnlimited ? kUnlimited : std::max(longest, kCommaCutLimit) + 1;
-    Collector collector(wanted);
-    MarkRemover chars(kVersionMarkChars, collector);
-    MarkRemover bytes(kVersionMarkBytes, chars);
-    PutZeroFree(text, bytes);
-    std::string& name = collector.Text();
-    if (name.size() > kCommaCutLimit) {
-        name.resize(std::min(name.size(), name.find(',')));
+    // a reader of short names needs no more than the limit and one byte beyond both.
+    explicit ProductCleanup(std::size_t longest)
+        : longest_(longest),
+          collector_(longest == kAnyLength ? kAnyLength : std::max(longest, kCommaCutLimit) + 1) {}
+    Stage& Input() { return bytes_; }
+    std::optional<std::string> Name() {
+        std::string& name = collector_.Text();
+        if (name.size() > kCommaCutLimit) {
+            name.resize(std::min(name.size(), name.find(',')));
+        }
+        return Wanted(std::move(name), longest_);
     }
-    if (longest != kUnlimited && name.size() > longest) {
-        return std::nullopt;
+
+  private:
+    std::size_t longest_;
+    Collector collector_;
+    MarkRemover chars_{kVersionMarkChars, collector_};
+    MarkRemover bytes_{kVersionMarkBytes, chars_};
+};
+
+// The product name from a cut already trimmed (the first approach's).
+std::optional<std::string> CleanProductName(std::string_view cut, std::size_t longest) {
+    ProductCleanup cleanup(longest);
+    if (PutZeroFree(cut, cleanup.Input())) {
+        cleanup.Input().Finish();
     }
-    return std::move(name);
+    return cleanup.Name();
+}
+
+struct FallbackName {
+    std::optional<std::string> name;
+    bool closed = false;  // the closing marker was met after the key
+};
+
+// The product name's fallback: the cut of afterKey up to U+0000 "," U+0000, trimmed and
+// cleaned. The marker is searched for piece by piece as the cut is read, so a reader of
+// short names stops as soon as it has all it can use. Spaces are held back until a byte
+// that is not one follows them, since the trim takes them away at the end of the cut.
+FallbackName ProductFallback(std::string_view afterKey, std::size_t longest) {
+    ProductCleanup cleanup(longest);
+    Stage& input = cleanup.Input();
+    const std::size_t end = afterKey.size();
+    const std::size_t markerTail = kProductFallbackClose.size() - 1;
+    FallbackName result;
+    std::size_t held = 0;
+    bool more = true;
+    for (std::size_t at = std::min(afterKey.find_first_not_of(' '), end); more && at < end;) {
+        const std::size_t pieceEnd = std::min(end, at + kPiece);
+        const std::size_t close = FindBytes(
+            afterKey.substr(at, std::min(end, pieceEnd + markerTail) - at), kProductFallbackClose);
+        result.closed = close != std::string_view::npos;
+        const std::size_t stop = result.closed ? at + close : pieceEnd;
+        const std::string_view raw = afterKey.substr(at, stop - at);
+        const std::size_t lastSolid = raw.find_last_not_of(' ');
+        if (lastSolid == std::string_view::npos) {
+            held += raw.size();
+        } else {
+            more = PutSpaces(held, input) && PutZeroFree(raw.substr(0, lastSolid + 1), input);
+            held = raw.size() - lastSolid - 1;
+        }
+        at = result.closed ? end : stop;
+    }
+    if (more) {
+        input.Finish();  // the spaces still held end the cut: trimmed
+    }
+    result.name = cleanup.Name();
+    return result;
 }
 
 std::optional<std::string> InternalNameFrom(std::string_view scanText, std::size_t keyAt,
                                             std::size_t longest) {
     if (keyAt == std::string_view::npos) {
-        return std::string{};
+        return Wanted({}, longest);
     }
     const std::string_view afterKey = scanText.substr(keyAt + kInternalNameKey.size());
-    if (Contains(scanText, kInternalClose)) {
-        // The limit counts the zero bytes of the cut: a 16-bit name of up to 31 characters
-        // with its padding fits, a cut that ran past the entry does not.
-        const std::string_view cut = Trim(UpTo(afterKey, kInternalClose));
-        if (cut.size() <= kFirstApproachLimit) {
+    // The first approach runs where "<" U+0000 occurs anywhere in the text. The limit counts
+    // the zero bytes of the cut: a 16-bit name of up to 31 characters with its padding fits,
+    // a cut that ran past the entry does not. A marker ahead of the key counts for the test
+    // (none can overlap the key, whose bytes are letters and zeros), the cut then runs on.
+    if (const auto end = CutEndByTrimmedLength(afterKey, kInternalClose, kFirstApproachLimit)) {
+        const std::string_view cut = Trim(afterKey.substr(0, *end));
+        if (cut.size() <= kFirstApproachLimit &&
+            (*end < afterKey.size() || Contains(scanText.substr(0, keyAt), kInternalClose))) {
             return ZeroFree(cut, longest);
         }
     }
-    return ZeroFree(CutTail(Trim(UpTo(afterKey, kInternalFallbackClose))), longest);
+    // The fallback's tail cut takes at most five of the cut's solid bytes.
+    const std::size_t solid = longest == kAnyLength ? kAnyLength : longest + kTailCut + 1;
+    const auto end = CutEndBySolidBytes(afterKey, kInternalFallbackClose, solid);
+    if (!end) {
+        return std::nullopt;
+    }
+    return ZeroFree(CutTail(Trim(afterKey.substr(0, *end))), longest);
 }
 
 std::optional<std::string> ProductNameFrom(std::string_view scanText, std::size_t keyAt,
                                            std::size_t longest) {
     if (keyAt == std::string_view::npos) {
-        return std::string{};
+        return Wanted({}, longest);
     }
     const std::string_view afterKey = scanText.substr(keyAt + kProductNameKey.size());
-    if (Contains(scanText, kProductPresence)) {
+    // Whether U+0014 occurs anywhere, once it has been needed.
+    std::optional<bool> presence;
+    // The first approach keeps at most 64 bytes once its tail of five is cut: a cut of 70
+    // solid bytes is too long wherever its marker stands.
+    if (const auto end =
+            CutEndBySolidBytes(afterKey, kProductClose, kFirstApproachLimit + kTailCut + 1)) {
+        if (*end < afterKey.size()) {
+            presence = true;  // the closing marker begins with U+0014
+        }
         // Zero bytes go before leading spaces, so the spaces and zeros at the start are
         // skipped together; what is left counts without its zero bytes.
-        const std::string_view cut = CutTail(Trim(UpTo(afterKey, kProductClose)));
+        const std::string_view cut = CutTail(Trim(afterKey.substr(0, *end)));
         const std::string_view name = cut.substr(SkipZeros(cut, 0, true));
         if (CountNonZero(name, kFirstApproachLimit + 1) <= kFirstApproachLimit) {
-            return CleanProductName(name, longest);
+            if (!presence) {
+                presence = Contains(scanText, kProductPresence);
+            }
+            if (*presence) {
+                return CleanProductName(name, longest);
+            }
         }
-    } else if (!Contains(scanText, kProductFallbackClose)) {
-        return std::string{};
     }
-    return CleanProductName(Trim(UpTo(afterKey, kProductFallbackClose)), longest);
+    // The fallback runs after a first approach that was too long, or without one where
+    // U+0000 "," U+0000 occurs; without either marker the name is empty. A fallback that met
+    // its marker after the key runs either way; otherwise the tests are made only when there
+    // is a name to lose by them.
+    FallbackName fallback = ProductFallback(afterKey, longest);
+    if (fallback.closed || !fallback.name || fallback.name->empty()) {
+        return std::move(fallback.name);
+    }
+    if ((presence ? *presence : Contains(scanText, kProductPresence)) ||
+        Contains(scanText, kProductFallbackClose)) {
+        return std::move(fallback.name);
+    }
+    return Wanted({}, longest);
 }
 
 }  // namespace
@@ -271,15 +439,16 @@ std::string TextBetween(std::string_view text, std::string_view openMarker,
     if (text.empty() || open == std::string_view::npos) {
         return {};
     }
-    return std::string(UpTo(text.substr(open + openMarker.size()), closeMarker));
+    const std::string_view rest = text.substr(open + openMarker.size());
+    return std::string(rest.substr(0, FindBytes(rest, closeMarker)));
 }
 
 std::string GetInternalName(std::string_view scanText) {
-    return *InternalNameFrom(scanText, FindBytes(scanText, kInternalNameKey), kUnlimited);
+    return *InternalNameFrom(scanText, FindBytes(scanText, kInternalNameKey), kAnyLength);
 }
 
 std::string GetProductName(std::string_view scanText) {
-    return *ProductNameFrom(scanText, FindBytes(scanText, kProductNameKey), kUnlimited);
+    return *ProductNameFrom(scanText, FindBytes(scanText, kProductNameKey), kAnyLength);
 }
 
 }  // namespace mFileScan

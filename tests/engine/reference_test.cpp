@@ -30,9 +30,9 @@ bool (*const kChecks[15])(std::string_view) = {
 constexpr tarnovel::detail::PassKind kPassKinds[] = {tarnovel::detail::PassKind::Portable,
                                                      tarnovel::detail::PassKind::Avx2};
 
-// A name as the scan asks for it: whole when it has at most longest bytes, else none.
+// A name as the scan asks for it: one worth showing, of 1 to longest bytes, or none.
 std::optional<std::string> UpTo(const std::string& name, std::size_t longest) {
-    if (name.size() > longest) {
+    if (name.empty() || name.size() > longest) {
         return std::nullopt;
     }
     return name;

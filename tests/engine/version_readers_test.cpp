@@ -156,6 +156,10 @@ TEST(VersionReaders, EachRuleAtItsEdge) {
     const std::string productKey = Utf16("ProductName").substr(0, 21);
     const std::string internalKey = Utf16("InternalName").substr(0, 23);
     const std::string p64(64, 'p');
+    std::string marks;
+    while (marks.size() < 150000) {
+        marks += "@\x1c\x01ProductVersion5@\x0e\x01ProductVersion5";
+    }
     struct Case {
         const char* name;
         std::string text, product, internal;
@@ -178,6 +182,21 @@ TEST(VersionReaders, EachRuleAtItsEdge) {
         // The presence tests pass on bytes ahead of the key; the cut then runs to the end.
         {"'<' only before the key", "<\0"s + internalKey + "\0\0\0h\0b\0\0\0"s, "", "hb"},
         {"0x14 only before the key", "\x14"s + productKey + "\0\0\0H\0i\0\0\0"s, "H", ""},
+        // Spaces alone between a short cut and its marker: the trim takes them away.
+        {"internal marker after spaces",
+         internalKey + "\0\0\0h\0b\0"s + std::string(100, ' ') + "<\0"s, "", "hb"},
+        {"product fallback marker after a space", productKey + "\0\0\0H\0i\0 \0,\0"s, "Hi", ""},
+        // The fallback reads a long cut in pieces of 64 KiB: a marker across the seam of two
+        // still ends it, and so do version marks of the zero-free text.
+        {"marker across a piece seam",
+         productKey + "\0H\0i"s + std::string(65531, '\0') + "\0,\0Tail"s, "Hi", ""},
+        {"spaces across a piece seam",
+         productKey + "H" + std::string(65531, '\0') + std::string(8, ' ') + "i\0,\0"s,
+         "H        i", ""},
+        {"version marks across piece seams", productKey + "Hi" + marks + "!\0,\0"s, "Hi!", ""},
+        // The first mark goes first: taking it out can make the second, which then goes too.
+        {"removing one mark makes the other",
+         productKey + "Hi@\x0e\x01Product@\x1c\x01ProductVersion5Version5!\0,\0"s, "Hi!", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,8 +205,8 @@ TEST(VersionReaders, EachRuleAtItsEdge) {
     }
 }
 
-// The scan builds a name only when it is short enough to show (31 bytes), never a longer
-// one; what it shows is what the whole name, cut at its first comma past 32, would be.
+// The scan builds a name only when it is worth showing (1 to 31 bytes), never a longer one;
+// what it shows is what the whole name, cut at its first comma past 32, would be.
 TEST(VersionReaders, TheScanBuildsOnlyNamesShortEnoughToShow) {
     // First approach, so that the comma reaches the comma cut (the fallback's marker would
     // stop at a comma in the value before).
@@ -211,7 +230,7 @@ TEST(VersionReaders, TheScanBuildsOnlyNamesShortEnoughToShow) {
         {"comma after 31", n31 + ",n", n31},
         {"comma after 32", n31 + "n,", std::nullopt},
         {"no comma", n31 + "nn", std::nullopt},
-        {"comma first", "," + std::string(32, 'n'), ""},
+        {"comma first: an empty name is none", "," + std::string(32, 'n'), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,7 +239,8 @@ TEST(VersionReaders, TheScanBuildsOnlyNamesShortEnoughToShow) {
         EXPECT_EQ(tarnovel::detail::ProductNameAt(text, keyAt, 31), c.shown);
         // The whole name agrees wherever it is short.
         const std::string whole = mFileScan::GetProductName(text);
-        EXPECT_EQ(whole.size() <= 31 ? std::optional(whole) : std::nullopt, c.shown);
+        EXPECT_EQ(!whole.empty() && whole.size() <= 31 ? std::optional(whole) : std::nullopt,
+                  c.shown);
     }
 }
 
