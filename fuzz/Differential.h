@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,22 @@ inline void RequireSame(std::string_view what, std::string_view engine,
                  static_cast<int>(what.size()), what.data(), Printable(std::string(engine)).c_str(),
                  Printable(std::string(reference)).c_str());
     std::abort();
+}
+
+// A name or none, as the scan asks the readers for it.
+inline void RequireSameName(std::string_view what, const std::optional<std::string>& engine,
+                            const std::optional<std::string>& reference) {
+    if (engine.has_value() && reference.has_value()) {
+        RequireSame(what, std::string_view(*engine), std::string_view(*reference));
+        return;
+    }
+    if (engine.has_value() != reference.has_value()) {
+        std::fprintf(stderr, "%.*s differs\n  engine:    %s\n  reference: %s\n",
+                     static_cast<int>(what.size()), what.data(),
+                     engine ? ("\"" + Printable(*engine) + "\"").c_str() : "(none)",
+                     reference ? ("\"" + Printable(*reference) + "\"").c_str() : "(none)");
+        std::abort();
+    }
 }
 
 inline void RequireSame(std::string_view what, bool engine, bool reference) {
