@@ -1,7 +1,6 @@
 # Cross-builds the engine and its tests for 64-bit Windows with mingw-w64 (the POSIX thread
 # model, which GoogleTest needs); CTest runs the test programs under wine.
-#   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-#         -DTARNOVEL_BUILD_UI=OFF -DTARNOVEL_BUILD_BENCH=OFF
+#   cmake --preset windows    (CMakePresets.json; scripts/test-windows builds and runs it)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

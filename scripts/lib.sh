@@ -51,13 +51,6 @@ tarnovel_ensure_packages() {
     fi
 }
 
-# tarnovel_configure BUILD_DIR [CMAKE_ARGS...]
-tarnovel_configure() {
-    local dir=$1
-    shift
-    cmake -S . -B "$dir" -G Ninja "$@"
-}
-
 # Packages to look at the window without a desktop: a virtual X server, a screenshot
 # tool and a way to type and click into it (scripts/screenshot).
 TARNOVEL_SCREENSHOT_PACKAGES=(xvfb xauth imagemagick xdotool)
