@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Utf16.h"
+
 namespace tarnovel::testing {
 
 struct StringEntry {
@@ -16,15 +18,6 @@ struct StringEntry {
     std::uint16_t wValueLength;  // in bytes or in characters, as the writer counted
     std::uint16_t wType = 1;
 };
-
-inline std::string Utf16(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        out.push_back(c);
-        out.push_back('\0');
-    }
-    return out;
-}
 
 inline void Put16(std::string& out, std::uint16_t value) {
     out.push_back(static_cast<char>(value & 0xFF));

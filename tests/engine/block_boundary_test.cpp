@@ -11,6 +11,7 @@
 #include "Generator.h"
 #include "Reference.h"
 #include "ScanPass.h"
+#include "Utf16.h"
 #include "tarnovel/mFileScan.h"
 
 namespace {
@@ -20,6 +21,7 @@ namespace reference = tarnovel::reference;
 using tarnovel::detail::PassKind;
 using tarnovel::testing::Generator;
 using tarnovel::testing::Printable;
+using tarnovel::testing::Utf16;
 
 std::vector<PassKind> Passes() {
     std::vector<PassKind> kinds;
@@ -29,15 +31,6 @@ std::vector<PassKind> Passes() {
         }
     }
     return kinds;
-}
-
-std::string Wide(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        out.push_back(c);
-        out.push_back('\0');
-    }
-    return out;
 }
 
 // No pattern holds a 'q', so a pattern set in runs of 'q' is the only thing found.
@@ -61,7 +54,7 @@ std::vector<std::string> PatternForms() {
                     c = '\x9f';
                 }
             }
-            forms.push_back(Wide(upper));
+            forms.push_back(Utf16(upper));
             forms.push_back(pattern.substr(0, 1) + "\0"s + pattern.substr(1));
         }
     }

@@ -3,12 +3,15 @@
 #include <functional>
 #include <string>
 
+#include "Utf16.h"
 #include "tarnovel/mFileScan.h"
 
 namespace {
 
 using namespace std::string_literals;
 using mFileScan::Signature;
+using tarnovel::testing::ByteOrder;
+using tarnovel::testing::Utf16;
 
 TEST(TextOperations, NormalizeDropsExactlyTheFourPaddingBytes) {
     const std::string all =
@@ -47,20 +50,6 @@ struct CheckCase {
     bool found;
 };
 
-std::string Wide(std::string_view text, bool bigEndian = false) {
-    std::string out;
-    for (const char c : text) {
-        if (bigEndian) {
-            out.push_back('\0');
-        }
-        out.push_back(c);
-        if (!bigEndian) {
-            out.push_back('\0');
-        }
-    }
-    return out;
-}
-
 const std::string kMagicBox = "\xff"s + "onnectBox+dit" + "\x03"s;
 
 TEST(Checks, AnswerOnEdgeCases) {
@@ -73,8 +62,8 @@ TEST(Checks, AnswerOnEdgeCases) {
         {"zero-separated", mFileScan::CheckUPX, "U\0P\0X\0!"s, true},
         {"every padding byte between", mFileScan::CheckUPX, "u \0\x1c\x16p\x16x\x1c!"s, true},
         {"interrupted by a hyphen", mFileScan::CheckUPX, "upx-!", false},
-        {"UTF-16LE", mFileScan::CheckWinRun, Wide(runKey), true},
-        {"UTF-16BE", mFileScan::CheckWinRun, Wide(runKey, true), true},
+        {"UTF-16LE", mFileScan::CheckWinRun, Utf16(runKey), true},
+        {"UTF-16BE", mFileScan::CheckWinRun, Utf16(runKey, ByteOrder::Big), true},
         {"small letters", mFileScan::CheckWinRun,
          "software\\microsoft\\windows\\currentversion\\run", true},
         {"capitals", mFileScan::CheckWinRun, "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN",
@@ -85,7 +74,7 @@ TEST(Checks, AnswerOnEdgeCases) {
         {"class name", mFileScan::CheckBrowser, "Shdocvwctl.WebBrowser", true},
         {"magic box", mFileScan::CheckMagic, kMagicBox, true},
         {"magic box from 0x9F", mFileScan::CheckMagic, "\x9f"s + kMagicBox.substr(1), true},
-        {"magic box as UTF-16", mFileScan::CheckMagic, Wide(kMagicBox), true},
+        {"magic box as UTF-16", mFileScan::CheckMagic, Utf16(kMagicBox), true},
         {"magic box without its 0x03", mFileScan::CheckMagic, kMagicBox.substr(0, 14), false},
         {"magic box from 0xDF", mFileScan::CheckMagic, "\xdf"s + kMagicBox.substr(1), false},
         {"the word magic", mFileScan::CheckMagic, "Black MAGIC", true},
