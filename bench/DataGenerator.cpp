@@ -8,6 +8,7 @@
 
 #include "CheckTable.h"
 #include "ScanPass.h"
+#include "Utf16.h"
 
 namespace tarnovel::bench {
 
@@ -87,14 +88,7 @@ std::string PatternFree(std::size_t size, std::uint64_t seed) {
     return data;
 }
 
-std::string Utf16(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        out.push_back(c);
-        out.push_back('\0');
-    }
-    return out;
-}
+using tarnovel::testing::Utf16;
 
 void Put16(std::string& out, std::uint16_t value) {
     out.push_back(static_cast<char>(value & 0xFF));
