@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -125,15 +126,94 @@ TEST(Checks, PatternsAreStoredInComparedForm) {
     EXPECT_EQ(mFileScan::PatternsOf(Signature::Magic)[1].size(), 15U);
 }
 
+// UTF-8 of a code point below U+10000, encoded here on its own so that the engine's
+// converter is not its own judge.
+std::string Utf8(char32_t codePoint) {
+    std::string out;
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return out;
+}
+
+struct CodePageEntry {
+    unsigned char byte;
+    char32_t codePoint;
+};
+
+// Windows-1252 from 0x80 to 0x9F, where it differs from Latin-1. The five bytes it leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) are the C1 controls of the same value, as
+// Windows maps them.
+constexpr CodePageEntry kWindows1252High[] = {
+    {0x80, 0x20AC},  // euro sign
+    {0x81, 0x0081},  // undefined
+    {0x82, 0x201A},  // single low-9 quotation mark
+    {0x83, 0x0192},  // f with hook
+    {0x84, 0x201E},  // double low-9 quotation mark
+    {0x85, 0x2026},  // horizontal ellipsis
+    {0x86, 0x2020},  // dagger
+    {0x87, 0x2021},  // double dagger
+    {0x88, 0x02C6},  // modifier letter circumflex
+    {0x89, 0x2030},  // per mille sign
+    {0x8A, 0x0160},  // S with caron
+    {0x8B, 0x2039},  // single left-pointing angle quotation mark
+    {0x8C, 0x0152},  // ligature OE
+    {0x8D, 0x008D},  // undefined
+    {0x8E, 0x017D},  // Z with caron
+    {0x8F, 0x008F},  // undefined
+    {0x90, 0x0090},  // undefined
+    {0x91, 0x2018},  // left single quotation mark
+    {0x92, 0x2019},  // right single quotation mark
+    {0x93, 0x201C},  // left double quotation mark
+    {0x94, 0x201D},  // right double quotation mark
+    {0x95, 0x2022},  // bullet
+    {0x96, 0x2013},  // en dash
+    {0x97, 0x2014},  // em dash
+    {0x98, 0x02DC},  // small tilde
+    {0x99, 0x2122},  // trade mark sign
+    {0x9A, 0x0161},  // s with caron
+    {0x9B, 0x203A},  // single right-pointing angle quotation mark
+    {0x9C, 0x0153},  // ligature oe
+    {0x9D, 0x009D},  // undefined
+    {0x9E, 0x017E},  // z with caron
+    {0x9F, 0x0178},  // Y with diaeresis
+};
+
 TEST(Windows1252, ConvertsEveryByteAsWindowsDoes) {
-    EXPECT_EQ(mFileScan::Windows1252ToUtf8("Harbor"), "Harbor");
-    EXPECT_EQ(mFileScan::Windows1252ToUtf8("\x80"), "\u20ac");
-    EXPECT_EQ(mFileScan::Windows1252ToUtf8("\x9f\xff"), "\u0178\u00ff");
-    EXPECT_EQ(mFileScan::Windows1252ToUtf8("\xe9t\xe9"), "\u00e9t\u00e9");
-    // The five undefined bytes become the C1 controls of the same value.
-    EXPECT_EQ(mFileScan::Windows1252ToUtf8("\x81\x8d\x8f\x90\x9d"),
-              "\u0081\u008d\u008f\u0090\u009d");
-    EXPECT_EQ(mFileScan::Windows1252ToUtf8("\x01\x7f"), "\x01\x7f");
+    // The encoder above, against bytes written out, for each length it writes.
+    ASSERT_EQ(Utf8(0x41), "A");
+    ASSERT_EQ(Utf8(0x81), "\xC2\x81");
+    ASSERT_EQ(Utf8(0xE9), "\xC3\xA9");
+    ASSERT_EQ(Utf8(0x20AC), "\xE2\x82\xAC");
+
+    std::array<char32_t, 256> expected{};
+    for (std::size_t b = 0; b < expected.size(); ++b) {
+        expected[b] = static_cast<char32_t>(b);  // Latin-1 outside 0x80-0x9F
+    }
+    ASSERT_EQ(std::size(kWindows1252High), 32U);
+    for (std::size_t i = 0; i < std::size(kWindows1252High); ++i) {
+        ASSERT_EQ(kWindows1252High[i].byte, 0x80 + i) << "the table skips or repeats a byte";
+        expected[kWindows1252High[i].byte] = kWindows1252High[i].codePoint;
+    }
+    std::string every;
+    std::string everyAsUtf8;
+    for (std::size_t b = 0; b < expected.size(); ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        EXPECT_EQ(mFileScan::Windows1252ToUtf8(byte), Utf8(expected[b]))
+            << "byte 0x" << std::hex << b;
+        every += byte;
+        everyAsUtf8 += Utf8(expected[b]);
+    }
+    // All of them in one text, zero byte included, as a name read from a file comes.
+    EXPECT_EQ(mFileScan::Windows1252ToUtf8(every), everyAsUtf8);
+    EXPECT_EQ(mFileScan::Windows1252ToUtf8(""), "");
 }
 
 }  // namespace
