@@ -133,9 +133,15 @@ TEST(ScanFile, PathIsShownExactlyAsGiven) {
 }
 
 TEST(ScanFile, RepeatScanGivesTheSameReport) {
+    // Each scan against the expected report: equal but wrong reports would pass a
+    // comparison of the two, and the second catches state left over from the first.
     TempDir dir;
     const auto path = dir.Write("again.exe", EveryPattern() + "\0\0"s);
-    EXPECT_EQ(Scan(path), Scan(path));
+    const auto expected = ExpectedScan(path.string(), std::bitset<15>().set());
+    for (const char* scan : {"first scan", "second scan"}) {
+        SCOPED_TRACE(scan);
+        ExpectSameTrace(Scan(path), expected);
+    }
 }
 
 TEST(ScanFile, WriteRowOrder) {
