@@ -1,4 +1,4 @@
-// The report's content as data: one line per check, in scan order, holding its row key,
+// The report's content as data: one row per check, in scan order, holding its row key,
 // patterns, whether it is counted, its icon, texts, status messages, tooltips and colour.
 // mFileScan takes the patterns from here and mReport walks the rest.
 #pragma once
@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "ByteRules.h"
 #include "tarnovel/mFileScan.h"
 #include "tarnovel/mReport.h"
 
@@ -49,28 +50,352 @@ inline constexpr std::string_view kMagicBox{
     "\x03",
     15};
 
+// One row per check, one field per line, in the order of mFileScan::Signature. The shape
+// of the table is checked below as it compiles.
 // clang-format off
 inline constexpr std::array<CheckEntry, mFileScan::kSignatureCount> kChecks{{
-    {Signature::UPX,           "UPX",         {"upx!"},                                                                   true,  kIconFound,    "Found UPX Compression",                          "UPX Compression Not Found",                           "UPX Compression Found",               "UPX Compression Not Found",                "Found",    "Clean", kBlue,  "UPX Is A Compresion Program, May or may not be Dangerous",                                          kNoTip},
-    {Signature::ASPACK,        "ASPACK",      {"aspack"},                                                                 true,  kIconFound,    "Found ASPACK Compression",                       "ASPACK Compression Not Found",                        "ASPACK Compression Found",            "ASPACK Compression Not Found",             "Found",    "Clean", kBlue,  "ASPACK Is A Compresion Program, May or may not be Dangerous",                                       kNoTip},
-    {Signature::MSINET,        "MSINET",      {"msinet"},                                                                 true,  kIconFound,    "Found MSINET Control",                           "MSINET Control Not Found",                            "MSINET Control Found",                "MSINET Control Not Found",                 "Found",    "Clean", kSteel, "MSINET Is Used With Programs For Internet Transfer Controls, May Be Harmfull",                     kNoTip},
-    {Signature::Winsock,       "Winsck",      {"winsock", "insck.ocx", "wins"},                                           true,  kIconFound,    "Found Winsock Library",                          "Winsock Library Not Found",                           "Winsock Library Found",               "Winsock Library Not Found",                "Found",    "Clean", kSteel, "Winsock Is Used With Programs For Internet Transfer Controls, May Be Harmfull",                    "Program Is an Internet Application, Uses MSWINSOCK.OCX"},
-    {Signature::InternetApp,   "InternetApp", {"internetexplorer.application"},                                           true,  kIconFound,    "Found Internet Application Shell",               "Internet Application Shell Not Found",                "Internet Application Shell Found",    "Internet Application Shell Not Found",     "Found",    "Clean", kSteel, "Shelling Internet Application is a more secrative way to hide Internet Controls, May Be Harmfull", kNoTip},
-    {Signature::YahooRegistry, "Registry",    {"software\\yahoo!", "software\\yahoo\\pager"},                             true,  kIconFound,    "Found Yahoo Registry Query",                     "Yahoo Registry Query Not Found",                      "Yahoo Registry Query Found",          "Yahoo Registry Query Not Found",           "Found",    "Clean", kBlue,  kThePath, "Program Calls The Yahoo! Registry"},
-    {Signature::RegistryDll,   "Registrydll", {"advapi32.dll", "registry", "regdelete", "regwrite"},                      true,  kIconFound,    "Program Uses The Registry",                      "Program Does Not Use The Registry",                   "Registry DLL Found",                  "Registry DLL Not Found",                   "Found",    "Clean", kSteel, kThePath, "Program Uses The Registry"},
-    {Signature::EOptions,      "EOptions",    {"eoptionsstring"},                                                         true,  kIconInfected, "Program Decrypts Yahoo! Password",               "EOptions Query Not Found",                            "EOptions Query Found",                "EOptions Query Not Found",                 "Infected", "Clean", kRed,   kThePath, "Program Decrypts Saved Yahoo! User Name Passwords"},
-    {Signature::Magic,         "Magic",       {"magic", kMagicBox},                                                       true,  kIconInfected, "Program Is Infected With Magic Password Stealer", "Program Is Not Infected With Magic Password Stealer", "Magic Password Stealer Found",        "Magic Password Stealer Not Found",         "Infected", "Clean", kRed,   kThePath, "Program Is A Password Stealer"},
-    {Signature::UserID,        "User ID",     {"yahoo!userid"},                                                           true,  kIconFound,    "Program Retrieves Yahoo! User ID",               "Yahoo! User ID Query Not Found",                      "Yahoo! User ID Query Found",          "Yahoo! User ID Query Not Found",           "Found",    "Clean", kSteel, kThePath, "Program Does A Registry Query For The Default Yahoo! User Name"},
-    {Signature::Browser,       "Browser",     {"shdocvwctl.webbrowser", "webbrowser1"},                                   true,  kIconFound,    "Program Uses WebBrowser Control",                "WebBrowser Control Not Found",                        "WebBrowser Control Found",            "WebBrowser Control Not Found",             "Found",    "Clean", kBlue,  kThePath, kNoTip},
-    {Signature::YahooDir,      "YahooDir",    {"c:\\programfiles\\yahoo!\\messenger", "\\programfiles\\yahoo!\\messenger"}, true, kIconFound,   "Program Calls Default Yahoo! Directory",         "Program Does Not Call Default Yahoo! Directory",      "Default Yahoo! Directory Call Found", "Default Yahoo! Directory Call  Not Found", "Found",    "Clean", kBlue,  kThePath, kNoTip},
-    {Signature::Login,         "Login",       {"/config/login?", "config?login"},                                         true,  kIconFound,    "Program Uses Yahoo! HTTP Login",                 "Yahoo! HTTP Login Not Found",                         "Yahoo! HTTP Login Found",             "Yahoo! HTTP Login Not Found",              "Found",    "Clean", kBlue,  kThePath, "Program Calls For An HTTP Login Request"},
-    {Signature::WinRun,        "WinRun",      {"software\\microsoft\\windows\\currentversion\\run"},                      true,  kIconFound,    "Program Runs On Windows Startup",                "Program Does Not Run On Windows Startup",             "Windows Startup Found",               "Windows Startup Not Found",                "Found",    "Clean", kRed,   kThePath, "Program Is Placed In Windows Startup"},
-    {Signature::VBApp,         "VBApp",       {"msvbvm60.dll"},                                                           false, kIconFound,    "Visual Basic Program",                           "Not Visual Basic Program",                            "Visual Basic Application",            "Visual Basic Application",                 "Yes",      "No",    kBlue,  kThePath, "Program Is A Visual Basic Application"},
+    {
+        .signature      = Signature::UPX,
+        .key            = "UPX",
+        .patterns       = {"upx!"},
+        .counted        = true,
+        .foundIcon      = kIconFound,
+        .foundStatus    = "Found UPX Compression",
+        .notFoundStatus = "UPX Compression Not Found",
+        .foundOption    = "UPX Compression Found",
+        .notFoundOption = "UPX Compression Not Found",
+        .foundText      = "Found",
+        .notFoundText   = "Clean",
+        .colour         = kBlue,
+        .optionTip      = "UPX Is A Compresion Program, May or may not be Dangerous",
+        .findingTip     = kNoTip,
+    },
+    {
+        .signature      = Signature::ASPACK,
+        .key            = "ASPACK",
+        .patterns       = {"aspack"},
+        .counted        = true,
+        .foundIcon      = kIconFound,
+        .foundStatus    = "Found ASPACK Compression",
+        .notFoundStatus = "ASPACK Compression Not Found",
+        .foundOption    = "ASPACK Compression Found",
+        .notFoundOption = "ASPACK Compression Not Found",
+        .foundText      = "Found",
+        .notFoundText   = "Clean",
+        .colour         = kBlue,
+        .optionTip      = "ASPACK Is A Compresion Program, May or may not be Dangerous",
+        .findingTip     = kNoTip,
+    },
+    {
+        .signature      = Signature::MSINET,
+        .key            = "MSINET",
+        .patterns       = {"msinet"},
+        .counted        = true,
+        .foundIcon      = kIconFound,
+        .foundStatus    = "Found MSINET Control",
+        .notFoundStatus = "MSINET Control Not Found",
+        .foundOption    = "MSINET Control Found",
+        .notFoundOption = "MSINET Control Not Found",
+        .foundText      = "Found",
+        .notFoundText   = "Clean",
+        .colour         = kSteel,
+        .optionTip      = "MSINET Is Used With Programs For Internet Transfer Controls, May Be Harmfull",
+        .findingTip     = kNoTip,
+    },
+    {
+        .signature      = Signature::Winsock,
+        .key            = "Winsck",
+        .patterns       = {"winsock", "insck.ocx", "wins"},
+        .counted        = true,
+        .foundIcon      = kIconFound,
+        .foundStatus    = "Found Winsock Library",
+        .notFoundStatus = "Winsock Library Not Found",
+        .foundOption    = "Winsock Library Found",
+        .notFoundOption = "Winsock Library Not Found",
+        .foundText      = "Found",
+        .notFoundText   = "Clean",
+        .colour         = kSteel,
+        .optionTip      = "Winsock Is Used With Programs For Internet Transfer Controls, May Be Harmfull",
+        .findingTip     = "Program Is an Internet Application, Uses MSWINSOCK.OCX",
+    },
+    {
+        .signature      = Signature::InternetApp,
+        .key            = "InternetApp",
+        .patterns       = {"internetexplorer.application"},
+        .counted        = true,
+        .foundIcon      = kIconFound,
+        .foundStatus    = "Found Internet Application Shell",
+        .notFoundStatus = "Internet Application Shell Not Found",
+        .foundOption    = "Internet Application Shell Found",
+        .notFoundOption = "Internet Application Shell Not Found",
+        .foundText      = "Found",
+        .notFoundText   = "Clean",
+        .colour         = kSteel,
+        .optionTip      = "Shelling Internet Application is a more secrative way to hide Internet Controls, May Be Harmfull",
+        .findingTip     = kNoTip,
+    },
+    {
+        .signature      = Signature::YahooRegistry,
+        .key            = "Registry",
+        .patterns       = {"software\\yahoo!", "software\\yahoo\\pager"},
+        .counted        = true,
+        .foundIcon      = kIconFound,
+        .foundStatus    = "Found Yahoo Registry Query",
+        .notFoundStatus = "Yahoo Registry Query Not Found",
+        .foundOption    = "Yahoo Registry Query Found",
+        .notFoundOption = "Yahoo Registry Query Not Found",
+        .foundText      = "Found",
+        .notFoundText   = "Clean",
+        .colour         = kBlue,
+        .optionTip      = kThePath,
+        .findingTip     = "Program Calls The Yahoo! Registry",
+    },
+    {
+        .signature      = Signature::RegistryDll,
+        .key            = "Registrydll",
+        .patterns       = {"advapi32.dll", "registry", "regdelete", "regwrite"},
+        .counted        = true,
+        .foundIcon      = kIconFound,
+        .foundStatus    = "Program Uses The Registry",
+        .notFoundStatus = "Program Does Not Use The Registry",
+        .foundOption    = "Registry DLL Found",
+        .notFoundOption = "Registry DLL Not Found",
+        .foundText      = "Found",
+        .notFoundText   = "Clean",
+        .colour         = kSteel,
+        .optionTip      = kThePath,
+        .findingTip     = "Program Uses The Registry",
+    },
+    {
+        .signature      = Signature::EOptions,
+        .key            = "EOptions",
+        .patterns       = {"eoptionsstring"},
+        .counted        = true,
+        .foundIcon      = kIconInfected,
+        .foundStatus    = "Program Decrypts Yahoo! Password",
+        .notFoundStatus = "EOptions Query Not Found",
+        .foundOption    = "EOptions Query Found",
+        .notFoundOption = "EOptions Query Not Found",
+        .foundText      = "Infected",
+        .notFoundText   = "Clean",
+        .colour         = kRed,
+        .optionTip      = kThePath,
+        .findingTip     = "Program Decrypts Saved Yahoo! User Name Passwords",
+    },
+    {
+        .signature      = Signature::Magic,
+        .key            = "Magic",
+        .patterns       = {"magic", kMagicBox},
+        .counted        = true,
+        .foundIcon      = kIconInfected,
+        .foundStatus    = "Program Is Infected With Magic Password Stealer",
+        .notFoundStatus = "Program Is Not Infected With Magic Password Stealer",
+        .foundOption    = "Magic Password Stealer Found",
+        .notFoundOption = "Magic Password Stealer Not Found",
+        .foundText      = "Infected",
+        .notFoundText   = "Clean",
+        .colour         = kRed,
+        .optionTip      = kThePath,
+        .findingTip     = "Program Is A Password Stealer",
+    },
+    {
+        .signature      = Signature::UserID,
+        .key            = "User ID",
+        .patterns       = {"yahoo!userid"},
+        .counted        = true,
+        .foundIcon      = kIconFound,
+        .foundStatus    = "Program Retrieves Yahoo! User ID",
+        .notFoundStatus = "Yahoo! User ID Query Not Found",
+        .foundOption    = "Yahoo! User ID Query Found",
+        .notFoundOption = "Yahoo! User ID Query Not Found",
+        .foundText      = "Found",
+        .notFoundText   = "Clean",
+        .colour         = kSteel,
+        .optionTip      = kThePath,
+        .findingTip     = "Program Does A Registry Query For The Default Yahoo! User Name",
+    },
+    {
+        .signature      = Signature::Browser,
+        .key            = "Browser",
+        .patterns       = {"shdocvwctl.webbrowser", "webbrowser1"},
+        .counted        = true,
+        .foundIcon      = kIconFound,
+        .foundStatus    = "Program Uses WebBrowser Control",
+        .notFoundStatus = "WebBrowser Control Not Found",
+        .foundOption    = "WebBrowser Control Found",
+        .notFoundOption = "WebBrowser Control Not Found",
+        .foundText      = "Found",
+        .notFoundText   = "Clean",
+        .colour         = kBlue,
+        .optionTip      = kThePath,
+        .findingTip     = kNoTip,
+    },
+    {
+        .signature      = Signature::YahooDir,
+        .key            = "YahooDir",
+        .patterns       = {"c:\\programfiles\\yahoo!\\messenger", "\\programfiles\\yahoo!\\messenger"},
+        .counted        = true,
+        .foundIcon      = kIconFound,
+        .foundStatus    = "Program Calls Default Yahoo! Directory",
+        .notFoundStatus = "Program Does Not Call Default Yahoo! Directory",
+        .foundOption    = "Default Yahoo! Directory Call Found",
+        .notFoundOption = "Default Yahoo! Directory Call  Not Found",
+        .foundText      = "Found",
+        .notFoundText   = "Clean",
+        .colour         = kBlue,
+        .optionTip      = kThePath,
+        .findingTip     = kNoTip,
+    },
+    {
+        .signature      = Signature::Login,
+        .key            = "Login",
+        .patterns       = {"/config/login?", "config?login"},
+        .counted        = true,
+        .foundIcon      = kIconFound,
+        .foundStatus    = "Program Uses Yahoo! HTTP Login",
+        .notFoundStatus = "Yahoo! HTTP Login Not Found",
+        .foundOption    = "Yahoo! HTTP Login Found",
+        .notFoundOption = "Yahoo! HTTP Login Not Found",
+        .foundText      = "Found",
+        .notFoundText   = "Clean",
+        .colour         = kBlue,
+        .optionTip      = kThePath,
+        .findingTip     = "Program Calls For An HTTP Login Request",
+    },
+    {
+        .signature      = Signature::WinRun,
+        .key            = "WinRun",
+        .patterns       = {"software\\microsoft\\windows\\currentversion\\run"},
+        .counted        = true,
+        .foundIcon      = kIconFound,
+        .foundStatus    = "Program Runs On Windows Startup",
+        .notFoundStatus = "Program Does Not Run On Windows Startup",
+        .foundOption    = "Windows Startup Found",
+        .notFoundOption = "Windows Startup Not Found",
+        .foundText      = "Found",
+        .notFoundText   = "Clean",
+        .colour         = kRed,
+        .optionTip      = kThePath,
+        .findingTip     = "Program Is Placed In Windows Startup",
+    },
+    {
+        .signature      = Signature::VBApp,
+        .key            = "VBApp",
+        .patterns       = {"msvbvm60.dll"},
+        .counted        = false,
+        .foundIcon      = kIconFound,
+        .foundStatus    = "Visual Basic Program",
+        .notFoundStatus = "Not Visual Basic Program",
+        .foundOption    = "Visual Basic Application",
+        .notFoundOption = "Visual Basic Application",
+        .foundText      = "Yes",
+        .notFoundText   = "No",
+        .colour         = kBlue,
+        .optionTip      = kThePath,
+        .findingTip     = "Program Is A Visual Basic Application",
+    },
 }};
 // clang-format on
 
 constexpr const CheckEntry& EntryOf(Signature signature) {
     return kChecks[static_cast<std::size_t>(signature)];
 }
+
+// ---- The table's shape, checked as it compiles ------------------------------------------
+
+namespace check_table {
+
+// A row left out leaves its place in the array value-initialized, with no key.
+constexpr std::size_t RowCount() {
+    std::size_t rows = 0;
+    for (const CheckEntry& entry : kChecks) {
+        rows += entry.key.empty() ? 0 : 1;
+    }
+    return rows;
+}
+
+constexpr bool RowsInSignatureOrder() {
+    for (std::size_t index = 0; index < kChecks.size(); ++index) {
+        if (kChecks[index].signature != static_cast<Signature>(index)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr bool KeysUnique() {
+    for (std::size_t first = 0; first < kChecks.size(); ++first) {
+        for (std::size_t second = first + 1; second < kChecks.size(); ++second) {
+            if (kChecks[first].key == kChecks[second].key) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Every text is shown somewhere; only the two tooltips have a "none" (kThePath, kNoTip).
+constexpr bool TextsPresent() {
+    for (const CheckEntry& entry : kChecks) {
+        for (const std::string_view text :
+             {entry.key, entry.foundStatus, entry.notFoundStatus, entry.foundOption,
+              entry.notFoundOption, entry.foundText, entry.notFoundText}) {
+            if (text.empty()) {
+                return false;
+            }
+        }
+        if (entry.optionTip.has_value() && entry.optionTip->empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr bool FoundIconsKnown() {
+    for (const CheckEntry& entry : kChecks) {
+        if (entry.foundIcon != kIconFound && entry.foundIcon != kIconInfected) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Compared form: what normalising and lower-casing leave, so no dropped byte and no byte
+// that lower-casing changes; a pattern holding one could never be met. The first place
+// is used and the unused places come last.
+constexpr bool PatternsInComparedForm() {
+    for (const CheckEntry& entry : kChecks) {
+        bool unusedSeen = false;
+        // By reference: GCC 12 cannot copy an unused place in a constant expression.
+        for (const std::string_view& pattern : entry.patterns) {
+            if (pattern.empty()) {
+                unusedSeen = true;
+                continue;
+            }
+            if (unusedSeen) {
+                return false;
+            }
+            for (const char c : pattern) {
+                const auto byte = static_cast<unsigned char>(c);
+                if (IsDroppedByte(byte) || LowerByte(byte) != byte) {
+                    return false;
+                }
+            }
+        }
+        if (entry.patterns[0].empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(RowCount() == mFileScan::kSignatureCount, "one row per check");
+static_assert(RowsInSignatureOrder(), "rows in the order of mFileScan::Signature");
+static_assert(KeysUnique(), "row keys tell the rows apart");
+static_assert(TextsPresent(), "a text is empty");
+static_assert(FoundIconsKnown(), "a found row shows the found or the infected icon");
+static_assert(PatternsInComparedForm(), "a pattern is not in compared form");
+
+}  // namespace check_table
 
 }  // namespace tarnovel::detail
