@@ -393,11 +393,21 @@ TEST(ScanFileMemory, ReadersTakeNoCopyOfTheFile) {
         {"both keys, no marker", productKey + internalKey, "\0\x01"s, ' '},
     };
     TempDir dir;
-    // Each file is written from a string that is gone before the child starts, so that the
-    // child, which shares the test's memory, does not count it.
+    // Each file is written a piece at a time: the child shares the test's memory, and a
+    // whole copy of the content there (or in a sanitizer's quarantine of freed blocks)
+    // would count as the child's.
     const auto write = [&dir](const std::string& head, char fill, const std::string& tail) {
-        return dir.Write("scanned.exe",
-                         head + std::string(kSize - head.size() - tail.size(), fill) + tail);
+        const auto path = dir.Path() / "scanned.exe";
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << head;
+        const std::string piece(std::size_t{1} << 20, fill);
+        for (std::size_t left = kSize - head.size() - tail.size(); left > 0;) {
+            const std::size_t n = std::min(left, piece.size());
+            out.write(piece.data(), static_cast<std::streamsize>(n));
+            left -= n;
+        }
+        out << tail;
+        return path;
     };
     const long ordinary = PeakKibScanning(write("", 'a', ""));
     ASSERT_GT(ordinary, 0);
