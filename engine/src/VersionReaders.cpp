@@ -110,16 +110,28 @@ std::size_t CountNonZero(std::string_view text, std::size_t stopAt) {
     return count;
 }
 
+// Copies the bytes of text that are not zero to out, in order; how many. Each byte is
+// written and kept only if it is no zero: no branch that a 16-bit text, zero after letter,
+// would make the processor guess wrong at every other byte. The pointers are locals, so a
+// byte written cannot be taken to change them.
+std::size_t KeepNonZero(std::string_view text, char* out) {
+    const char* in = text.data();
+    const char* const end = in + text.size();
+    char* const start = out;
+    for (; in != end; ++in) {
+        *out = *in;
+        out += *in != '\0' ? 1 : 0;
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
 // text with its zero bytes removed, when that is wanted (see Wanted).
 std::optional<std::string> ZeroFree(std::string_view text, std::size_t longest) {
     if (longest != kAnyLength && CountNonZero(text, longest + 1) > longest) {
         return std::nullopt;
     }
-    std::string result;
-    for (std::size_t at = SkipZeros(text, 0, false); at < text.size();
-         at = SkipZeros(text, at + 1, false)) {
-        result.push_back(text[at]);
-    }
+    std::string result(text.size(), '\0');
+    result.resize(KeepNonZero(text, result.data()));
     return Wanted(std::move(result), longest);
 }
 
@@ -264,17 +276,15 @@ class MarkRemover final : public Stage {
 // Hands text to next with its zero bytes removed, a bounded piece at a time; false when
 // next wants no more.
 bool PutZeroFree(std::string_view text, Stage& next) {
-    std::string piece;
-    piece.reserve(kPiece);
+    std::string piece(kPiece, '\0');
     for (std::size_t at = SkipZeros(text, 0, false); at < text.size();) {
-        piece.clear();
-        while (at < text.size() && piece.size() < kPiece) {
-            piece.push_back(text[at]);
-            at = SkipZeros(text, at + 1, false);
-        }
-        if (!next.Put(piece)) {
+        const std::size_t end = std::min(text.size(), at + kPiece);
+        const std::size_t kept = KeepNonZero(text.substr(at, end - at), piece.data());
+        at = end;
+        if (kept != 0 && !next.Put(std::string_view(piece).substr(0, kept))) {
             return false;
         }
+        at = SkipZeros(text, at, false);
     }
     return true;
 }
