@@ -3,6 +3,35 @@
 # a library built from source beside them (GoogleTest in the Windows cross build) keeps its
 # own flags and its warnings stay out of ours.
 
+# With TARNOVEL_DEBIAN_BUILDFLAGS (the release preset sets it), the hardening flags that
+# Debian builds its own packages with, as dpkg-buildflags gives them with every hardening
+# feature on: stack protector, fortified string functions, read-only relocations bound at
+# start. The .deb is made from that build.
+set(TARNOVEL_HARDENING_COMPILE_OPTIONS)
+set(TARNOVEL_HARDENING_LINK_OPTIONS)
+if(TARNOVEL_DEBIAN_BUILDFLAGS AND NOT TARNOVEL_SANITIZE AND NOT WIN32)
+  find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+  if(DPKG_BUILDFLAGS)
+    foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+      execute_process(
+          COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                  ${DPKG_BUILDFLAGS} --get ${kind}
+          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+          OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+      separate_arguments(flags UNIX_COMMAND "${flags}")
+      if(kind STREQUAL "LDFLAGS")
+        list(APPEND TARNOVEL_HARDENING_LINK_OPTIONS ${flags})
+      else()
+        list(APPEND TARNOVEL_HARDENING_COMPILE_OPTIONS ${flags})
+      endif()
+    endforeach()
+    message(STATUS "Debian build flags: ${TARNOVEL_HARDENING_COMPILE_OPTIONS} "
+                   "${TARNOVEL_HARDENING_LINK_OPTIONS}")
+  else()
+    message(STATUS "dpkg-buildflags not found (dpkg-dev): built without Debian's hardening flags")
+  endif()
+endif()
+
 # tarnovel_target_defaults(TARGET...): gives each target the project's options.
 function(tarnovel_target_defaults)
   foreach(target IN LISTS ARGN)
@@ -18,6 +47,8 @@ function(tarnovel_target_defaults)
                                                -fno-sanitize-recover=all -fno-omit-frame-pointer)
       target_link_options(${target} PRIVATE -fsanitize=address,undefined)
     endif()
+    target_compile_options(${target} PRIVATE ${TARNOVEL_HARDENING_COMPILE_OPTIONS})
+    target_link_options(${target} PRIVATE ${TARNOVEL_HARDENING_LINK_OPTIONS})
     set_property(TARGET ${target} PROPERTY TARNOVEL_DEFAULTS ON)
   endforeach()
 endfunction()

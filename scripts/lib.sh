@@ -14,7 +14,7 @@ TARNOVEL_BUILD_PACKAGES=(
 # Packages to check the desktop files, compile the Windows resources and build and
 # inspect the .deb (scripts/test only).
 TARNOVEL_PACKAGING_PACKAGES=(
-    desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev file
+    desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev file lintian
 )
 
 # Packages for the fuzz targets and the sanitizer build (clang with libFuzzer, ASan, UBSan).
