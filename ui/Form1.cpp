@@ -27,6 +27,7 @@
 #include "BuildInfo.h"
 #include "Fonts.h"
 #include "Layout.h"
+#include "tarnovel/forms/HarmlessText.h"
 #include "tarnovel/mFileScan.h"
 
 namespace L = Layout::Form1;
@@ -44,24 +45,12 @@ QString FromUtf8(std::string_view text) {
 }
 
 // The names come from the scanned file and the path from the user's disk, so either may
-// hold control characters, which break a row onto two lines or draw nothing, and the
-// invisible marks that turn the direction of what follows (a name that reads "txt.exe"
-// backwards). Each is shown as a visible sign instead: a control as its picture, the bytes
-// Windows-1252 leaves undefined and the direction marks as the replacement character.
+// hold control characters, which break a row onto two lines or draw nothing, line
+// separators, and the invisible marks that turn the direction of what follows (a name that
+// reads "txt.exe" backwards). Each is shown as a visible escape instead, by the rules both
+// windows share.
 QString Harmless(std::string_view utf8) {
-    QString text = FromUtf8(utf8);
-    for (QChar& c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20) {
-            c = QChar(static_cast<char16_t>(0x2400 + u));
-        } else if (u == 0x7F) {
-            c = QChar(char16_t{0x2421});
-        } else if ((u >= 0x80 && u < 0xA0) || u == 0x061C || u == 0x200E || u == 0x200F ||
-                   (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)) {
-            c = QChar(char16_t{0xFFFD});
-        }
-    }
-    return text;
+    return FromUtf8(forms::HarmlessText(utf8));
 }
 
 // A tooltip that looks like markup would be drawn as markup: a name of "<img ...>" would

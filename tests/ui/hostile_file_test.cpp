@@ -1,8 +1,9 @@
 // The main window under a hostile file: names read from the file and the path itself may
-// hold control characters, direction overrides, bytes Windows-1252 leaves undefined, markup
-// and thousands of characters. The report shows them harmlessly: every row one line high,
-// the window and its columns as they were, nothing turned around, nothing read as markup,
-// every tooltip on the screen, and the program running.
+// hold control characters, line separators, direction overrides, bytes Windows-1252 leaves
+// undefined, markup and thousands of characters. The report shows them harmlessly: every
+// control and mark as a visible escape (\x0A, \u202E), every row one line high, the window
+// and its columns as they were, nothing turned around, nothing read as markup, every
+// tooltip on the screen, and the program running.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,8 +38,6 @@ std::string HostileBytes(const std::string& product, const std::string& internal
                                            false));
 }
 
-// Characters that must never reach the screen as they are: controls, which break a row
-// onto lines or draw nothing, and the invisible marks that turn the direction of the text.
 // The text a tooltip shows: markup drawn, or plain text as it is.
 QString Rendered(const QString& toolTip) {
     if (!Qt::mightBeRichText(toolTip)) {
@@ -58,10 +57,14 @@ const QTreeWidgetItem* RowOf(const QTreeWidget* list, const QString& key) {
     return nullptr;
 }
 
+// Characters that must never reach the screen as they are: controls and the two
+// separators, which break a row onto lines or draw nothing, and the invisible marks that
+// turn the direction of the text.
 bool IsHarmful(QChar c) {
     const char16_t u = c.unicode();
-    return u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x061C || u == 0x200E || u == 0x200F ||
-           (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    return u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029 || u == 0x061C ||
+           u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+           (u >= 0x2066 && u <= 0x2069);
 }
 
 }  // namespace
@@ -94,6 +97,7 @@ class HostileFileTest : public QObject {
     void init();
     void cleanup();
     void hostileNamesAndPathShowHarmlessly();
+    void lineSeparatorsInThePathKeepRowsOneLineHigh();
     void pathOfThousandsOfCharactersFitsTheReport();
 };
 
@@ -170,14 +174,31 @@ void HostileFileTest::hostileNamesAndPathShowHarmlessly() {
     QCOMPARE(form->findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(),
              QStringLiteral("0 Item(s) Found..."));
     VerifyHarmlessReport(plainRowHeight);
-    // Markup in a name or in the path is shown as its characters, never obeyed.
+    // Each control and mark shows as an escape of its code, in the order of the text; the
+    // undefined bytes arrive as the C1 controls of the same values.
+    QCOMPARE(RowOf(List(), "Internal")->text(1),
+             QStringLiteral(R"(Internal Name: a\x01\x07\x09b\x1B[31mc\x7F\x81\x8D\x8F\x90\x9D)"));
     const QString shownPath = List()->topLevelItem(0)->text(1);
-    QVERIFY(shownPath.contains(QStringLiteral("lines <b>bold ")));
+    QCOMPARE(shownPath, QString::fromStdString(dir->Path().string()) +
+                            QStringLiteral(R"(/two\x0Alines <b>bold \u202Eexe.txt\u200F\u2066)"));
+    // Markup in a name or in the path is shown as its characters, never obeyed.
     QCOMPARE(Rendered(RowOf(List(), "Registry")->toolTip(1)), shownPath);
     QCOMPARE(Rendered(RowOf(List(), "Product")->toolTip(1)),
              QStringLiteral("Product Name: <b>Bold</b><img width=3000>"));
     QCOMPARE(RowOf(List(), "Product")->text(1),
              QStringLiteral("Product Name: <b>Bold</b><img width=3000>"));
+}
+
+// A line or paragraph separator drawn as itself would make the path's row two lines high,
+// and with it every row of the list (18 pixels become 26 at the default font here).
+void HostileFileTest::lineSeparatorsInThePathKeepRowsOneLineHigh() {
+    const auto path =
+        dir->Write("line\u2028para\u2029graph.exe", HostileBytes("Harbor Ledger", "hbledger"));
+    Scan(path);
+    QCOMPARE(List()->topLevelItemCount(), 18);
+    VerifyHarmlessReport(plainRowHeight);
+    QVERIFY(List()->topLevelItem(0)->text(1).endsWith(
+        QStringLiteral(R"(/line\u2028para\u2029graph.exe)")));
 }
 
 void HostileFileTest::pathOfThousandsOfCharactersFitsTheReport() {

@@ -1,0 +1,102 @@
+#include "tarnovel/forms/HarmlessText.h"
+
+#include <cstddef>
+
+namespace forms {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+// The character at the front of a text, and how many bytes it takes. An ill-formed start
+// gives U+FFFD and the length of its longest part that a well-formed character could
+// begin with (never less than one byte), so that the next character is found again.
+struct Decoded {
+    char32_t codePoint;
+    std::size_t length;
+};
+
+Decoded DecodeFront(std::string_view text) {
+    const auto byteAt = [text](std::size_t index) {
+        return static_cast<unsigned char>(text[index]);
+    };
+    const unsigned char lead = byteAt(0);
+    if (lead < 0x80) {
+        return {lead, 1};
+    }
+    // The continuation bytes that may follow; the first of them is narrower after a few
+    // leads, which would otherwise begin an overlong form, a surrogate or a code point
+    // past U+10FFFF.
+    std::size_t continuations = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    char32_t value = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        continuations = 1;
+        value = lead & 0x1FU;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        continuations = 2;
+        value = lead & 0x0FU;
+        low = lead == 0xE0 ? 0xA0 : low;
+        high = lead == 0xED ? 0x9F : high;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        continuations = 3;
+        value = lead & 0x07U;
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high;
+    } else {
+        return {kReplacement, 1};
+    }
+    for (std::size_t index = 1; index <= continuations; ++index) {
+        if (index >= text.size() || byteAt(index) < low || byteAt(index) > high) {
+            return {kReplacement, index};
+        }
+        value = (value << 6) | (byteAt(index) & 0x3FU);
+        low = 0x80;
+        high = 0xBF;
+    }
+    return {value, continuations + 1};
+}
+
+bool IsControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// Characters that are not controls but act like them on the screen: the two separators
+// start a new line, the marks turn the direction of the text after them (a name of
+// "txt\u202Eexe.txt" would read as one ending in ".exe").
+bool IsInvisibleBreakOrTurn(char32_t c) {
+    return c == 0x2028 || c == 0x2029 || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+void AppendEscape(std::string& out, char32_t c) {
+    constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+    const int digits = c <= 0xFF ? 2 : 4;
+    out += c <= 0xFF ? "\\x" : "\\u";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+        out += kHexDigits[(c >> shift) & 0xFU];
+    }
+}
+
+}  // namespace
+
+std::string HarmlessText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    while (!utf8.empty()) {
+        const Decoded next = DecodeFront(utf8);
+        if (next.codePoint == kReplacement) {
+            out += kReplacementUtf8;
+        } else if (IsControl(next.codePoint) || IsInvisibleBreakOrTurn(next.codePoint)) {
+            AppendEscape(out, next.codePoint);
+        } else {
+            out += utf8.substr(0, next.length);
+        }
+        utf8.remove_prefix(next.length);
+    }
+    return out;
+}
+
+}  // namespace forms
