@@ -24,24 +24,22 @@
 #include <limits>
 #include <string>
 
-#include "BuildInfo.h"
-#include "Fonts.h"
-#include "Layout.h"
+#include "FormsQt.h"
+#include "tarnovel/forms/BuildInfo.h"
+#include "tarnovel/forms/Form1.h"
 #include "tarnovel/forms/HarmlessText.h"
 #include "tarnovel/mFileScan.h"
 
-namespace L = Layout::Form1;
+namespace D = forms::Form1;
+using FormsQt::Text;
 
 namespace {
 
 constexpr int kOptionColumn = 1;
 constexpr int kStatusColumn = 2;
 
-const QString kTitle = QStringLiteral("Tarnovel");
-const QString kBrowseFilter = QStringLiteral(".exe Files (*.exe*)");
-
 QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return Text(text);
 }
 
 // The names come from the scanned file and the path from the user's disk, so either may
@@ -50,7 +48,7 @@ QString FromUtf8(std::string_view text) {
 // reads "txt.exe" backwards). Each is shown as a visible escape instead, by the rules both
 // windows share.
 QString Harmless(std::string_view utf8) {
-    return FromUtf8(forms::HarmlessText(utf8));
+    return Text(forms::HarmlessText(utf8));
 }
 
 // A tooltip that looks like markup would be drawn as markup: a name of "<img ...>" would
@@ -73,14 +71,21 @@ QString DroppedLocalPath(const QMimeData* data) {
     return url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : QString();
 }
 
-QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption,
-                     const Layout::Box& box) {
-    auto* frame = new QGroupBox(caption, parent);
-    frame->setObjectName(QString::fromLatin1(name));
-    frame->setGeometry(box.Rect());
-    QString accessible = caption;
-    frame->setAccessibleName(accessible.remove(QLatin1Char('&')));
+// A frame that the window names for no screen reader is named after its caption.
+QGroupBox* MakeFrame(QWidget* parent, const forms::Control& control) {
+    auto* frame = new QGroupBox(Text(control.caption), parent);
+    if (forms::AccessibleName(control).empty()) {
+        frame->setAccessibleName(frame->title().remove(QLatin1Char('&')));
+    }
+    FormsQt::Describe(frame, control);
     return frame;
+}
+
+// The widget of a control of the description, by its name.
+QWidget* WidgetOf(const QWidget* form, const forms::Control* control) {
+    auto* widget = form->findChild<QWidget*>(Text(control->name));
+    Q_ASSERT_X(widget != nullptr, "Form1", "every control of the description is made");
+    return widget;
 }
 
 }  // namespace
@@ -92,10 +97,10 @@ Form1::Form1(QWidget* parent)
       chooseFile_(DefaultChooseFile),
       shellOpen_(mFileScan::ShellOpen),
       scanFile_(mReport::ScanFile) {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Tarnovel - Dovrask"));
+    setObjectName(Text(D::kForm.name));
+    setWindowTitle(Text(D::kForm.caption));
     setWindowIcon(QIcon(QStringLiteral(":/assets/tarnovel.svg")));
-    setFont(Fonts::Arial(8.25));
+    setFont(FormsQt::Font(*D::kForm.font));
     for (int index = 1; index <= static_cast<int>(imageList1_.size()); ++index) {
         imageList1_[static_cast<std::size_t>(index - 1)] =
             QIcon(QStringLiteral(":/assets/list%1.svg").arg(index));
@@ -114,7 +119,7 @@ Form1::Form1(QWidget* parent)
         place.moveCenter(screen->availableGeometry().center());
         move(place.topLeft());
     }
-    Text1->setFocus(Qt::OtherFocusReason);
+    WidgetOf(this, D::kForm.firstFocus)->setFocus(Qt::OtherFocusReason);
 }
 
 Form1::~Form1() {
@@ -123,114 +128,112 @@ Form1::~Form1() {
 
 void Form1::BuildMenu() {
     QMenuBar* bar = menuBar();
-    const auto addMenu = [bar](const char* name, const QString& caption) {
-        QMenu* menu = bar->addMenu(caption);
-        menu->setObjectName(QString::fromLatin1(name));
-        menu->menuAction()->setObjectName(QString::fromLatin1(name));
-        return menu;
+    const auto handlerOf = [](forms::MenuCommand command) -> void (Form1::*)() {
+        switch (command) {
+            case forms::MenuCommand::Scan:
+                return &Form1::scan_Click;
+            case forms::MenuCommand::Exit:
+                return &Form1::exit_Click;
+            case forms::MenuCommand::About:
+                return &Form1::about_Click;
+            case forms::MenuCommand::Information:
+                return &Form1::Information_Click;
+            case forms::MenuCommand::None:
+                break;
+        }
+        return nullptr;
     };
-    const auto addEntry = [this](QMenu* menu, const char* name, const QString& caption,
-                                 void (Form1::*handler)()) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, handler);
-    };
-    const auto addBreak = [](QMenu* menu, const char* name) {
-        menu->addSeparator()->setObjectName(QString::fromLatin1(name));
-    };
-
-    QMenu* file = addMenu("file", QStringLiteral("&File"));
-    fileMenu_ = file;
-    addEntry(file, "scan", QStringLiteral("&Scan.."), &Form1::scan_Click);
-    addBreak(file, "break");
-    addEntry(file, "exit", QStringLiteral("E&xit"), &Form1::exit_Click);
-
-    QMenu* help = addMenu("help", QStringLiteral("&Help"));
-    addEntry(help, "about", QStringLiteral("About"), &Form1::about_Click);
-    addBreak(help, "break2");
-    addEntry(help, "Information", QStringLiteral("Information"), &Form1::Information_Click);
+    for (const forms::Menu* description : D::kMenuBar) {
+        QMenu* menu = bar->addMenu(Text(description->caption));
+        menu->setObjectName(Text(description->name));
+        menu->menuAction()->setObjectName(Text(description->name));
+        if (description == &D::kFileMenu) {
+            fileMenu_ = menu;
+        }
+        for (const forms::MenuEntry& entry : description->entries) {
+            if (entry.IsSeparator()) {
+                menu->addSeparator()->setObjectName(Text(entry.name));
+                continue;
+            }
+            QAction* action = menu->addAction(Text(entry.caption));
+            action->setObjectName(Text(entry.name));
+            connect(action, &QAction::triggered, this, handlerOf(entry.command));
+        }
+    }
 }
 
 void Form1::BuildControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(Layout::Pixels(L::kClientWidth), L::kStatusBar1.Rect().top());
+    client->setFixedSize(FormsQt::Pixels(D::kForm.clientWidth),
+                         FormsQt::Rect(D::kStatusBar1.box).top());
     setCentralWidget(client);
 
-    // Frame1 is a little wider than the window, so its right edge is cut off; its font
-    // is the one every control inside it takes over.
-    QGroupBox* Frame1 = MakeFrame(client, "Frame1", {}, L::kFrame1);
-    Frame1->setFont(Fonts::MsSansSerif(8.25));
-    Frame1->setAccessibleName(QStringLiteral("Tarnovel"));
+    QGroupBox* Frame1 = MakeFrame(client, D::kFrame1);
 
-    QGroupBox* Frame2 = MakeFrame(Frame1, "Frame2", QStringLiteral("&File"), L::kFrame2);
-    // Label1 is made before Text1, which then lies above the label's right end.
-    auto* Label1 = new QLabel(QStringLiteral("&File Name:"), Frame2);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(L::kLabel1.Rect());
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QGroupBox* Frame2 = MakeFrame(Frame1, D::kFrame2);
+    auto* Label1 = new QLabel(Text(D::kLabel1.caption), Frame2);
+    FormsQt::Describe(Label1, D::kLabel1);
+    Label1->setAlignment(FormsQt::LabelAlignment(D::kLabel1));
 
     Text1 = new QLineEdit(Frame2);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(L::kText1.Rect());
-    Text1->setToolTip(QStringLiteral("File Name"));
-    Text1->setAccessibleName(QStringLiteral("File Name"));
+    FormsQt::Describe(Text1, D::kText1);
     Text1->setMaxLength(std::numeric_limits<int>::max());
     Text1->installEventFilter(this);
     Label1->setBuddy(Text1);
 
-    Command1 = new QPushButton(QStringLiteral("..."), Frame2);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(L::kCommand1.Rect());
-    Command1->setToolTip(QStringLiteral("Open A File"));
-    Command1->setAccessibleName(QStringLiteral("Open A File"));
+    Command1 = new QPushButton(Text(D::kCommand1.caption), Frame2);
+    FormsQt::Describe(Command1, D::kCommand1);
     Command1->setAutoDefault(false);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
 
-    QGroupBox* Frame3 = MakeFrame(Frame1, "Frame3", QStringLiteral("&Results"), L::kFrame3);
+    QGroupBox* Frame3 = MakeFrame(Frame1, D::kFrame3);
     ListView1 = new QTreeWidget(Frame3);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setAccessibleName(QStringLiteral("Results"));
-    ListView1->setGeometry(L::kListView1.Rect());
-    ListView1->setColumnCount(3);
-    ListView1->setHeaderLabels(
-        {QString(), QStringLiteral("Options Scanned"), QStringLiteral("Status")});
+    FormsQt::Describe(ListView1, D::kListView1);
+    QStringList headers;
+    for (const forms::Column& column : D::kColumns) {
+        headers.append(Text(column.caption));
+    }
+    ListView1->setColumnCount(static_cast<int>(headers.size()));
+    ListView1->setHeaderLabels(headers);
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
     ListView1->setSortingEnabled(false);
     ListView1->setUniformRowHeights(true);
-    ListView1->setIconSize(QSize(L::kImageSize, L::kImageSize));
+    ListView1->setIconSize(QSize(D::kImageSize, D::kImageSize));
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->header()->setStretchLastSection(false);
     ListView1->header()->setSectionsMovable(false);
     ListView1->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ListView1->setColumnWidth(2, Layout::Pixels(L::kColumnWidths[2]));
+    ListView1->setColumnWidth(2, FormsQt::Pixels(D::kColumns[2].width));
 
     QStatusBar* StatusBar1 = statusBar();
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setAccessibleName(QStringLiteral("Status"));
+    FormsQt::Describe(StatusBar1, D::kStatusBar1);
     StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setFixedHeight(L::kStatusBar1.Rect().height());
+    StatusBar1->setFixedHeight(FormsQt::Rect(D::kStatusBar1.box).height());
+    // The bar's one panel, which the screen reader names as the bar.
     StatusPanel1 = new QLabel(StatusBar1);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     StatusPanel1->setTextFormat(Qt::PlainText);
-    StatusPanel1->setAccessibleName(QStringLiteral("Status"));
+    StatusPanel1->setAccessibleName(StatusBar1->accessibleName());
     StatusBar1->addWidget(StatusPanel1, 1);
 
     for (QWidget* focusable : {static_cast<QWidget*>(this), static_cast<QWidget*>(Command1),
                                static_cast<QWidget*>(ListView1)}) {
         focusable->installEventFilter(this);
     }
-    setTabOrder(Text1, Command1);
-    setTabOrder(Command1, ListView1);
+    const auto tabOrder = D::kForm.tabOrder;
+    for (std::size_t next = 1; next < tabOrder.size(); ++next) {
+        setTabOrder(WidgetOf(this, tabOrder[next - 1]), WidgetOf(this, tabOrder[next]));
+    }
     setAcceptDrops(true);
 }
 
 void Form1::Form_Load() {
-    ListView1->setColumnWidth(0, Layout::Pixels(L::kColumnWidths[0]));
-    ListView1->setColumnWidth(1, Layout::Pixels(L::kColumnWidths[1]));
-    Form1::SetStatus(std::string("Web Site: ") + BuildInfo::kWebSite);
+    ListView1->setColumnWidth(0, FormsQt::Pixels(D::kColumns[0].width));
+    ListView1->setColumnWidth(1, FormsQt::Pixels(D::kColumns[1].width));
+    Form1::SetStatus(std::string(D::kWebSitePrefix) + BuildInfo::kWebSite);
 }
 
 QIcon Form1::ImageList1(int index) const {
@@ -243,11 +246,11 @@ QIcon Form1::ImageList1(int index) const {
 void Form1::scan_Click() {
     const QString path = Text1->text();
     if (path.isEmpty()) {
-        ShowMessage(QStringLiteral("Please Select A File For Scanning..."));
+        ShowMessage(Text(D::kEmptyPathMessage));
         return;
     }
     ClearRows();
-    SetStatus("File Scanning Started");
+    SetStatus(D::kScanStarted);
     // The scan does not return to the event loop, so the emptied list is drawn now.
     ListView1->viewport()->repaint();
     StatusPanel1->repaint();
@@ -256,7 +259,7 @@ void Form1::scan_Click() {
 }
 
 void Form1::Command1_Click() {
-    const QString chosen = chooseFile_(this, cmdgFileName_, kBrowseFilter);
+    const QString chosen = chooseFile_(this, cmdgFileName_, Text(D::kBrowseFilter));
     if (!chosen.isEmpty()) {
         cmdgFileName_ = chosen;
     }
@@ -267,9 +270,7 @@ void Form1::Command1_Click() {
 }
 
 void Form1::about_Click() {
-    ShowMessage(
-        QStringLiteral("This Program Was Created To Help Keep Your Overall Yahoo! "
-                       "Experience More Enjoyable\r\nJust Choose A File To Scan!"));
+    ShowMessage(Text(D::kAboutMessage));
 }
 
 void Form1::Information_Click() {
@@ -295,7 +296,7 @@ void Form1::closeEvent(QCloseEvent* event) {
 // The main window steps aside while a message is up and comes back where it was.
 void Form1::ShowMessage(const QString& text) {
     hide();
-    QMessageBox box(QMessageBox::Information, kTitle, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, Text(D::kMessageTitle), text, QMessageBox::Ok);
     box.setWindowIcon(windowIcon());
     box.exec();
     show();
@@ -319,12 +320,17 @@ void Form1::dropEvent(QDropEvent* event) {
 
 namespace {
 
+// Alt and the letter after the "&" of the menu's caption.
 bool IsFileMenuKey(const QEvent* event) {
     if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
         return false;
     }
+    const QString caption = Text(D::kFileMenu.caption);
+    const qsizetype mark = caption.indexOf(QLatin1Char('&'));
+    Q_ASSERT(mark >= 0 && mark + 1 < caption.size());
     const auto* key = static_cast<const QKeyEvent*>(event);
-    return key->key() == Qt::Key_F && key->modifiers() == Qt::AltModifier;
+    return key->key() == caption.at(mark + 1).toUpper().unicode() &&
+           key->modifiers() == Qt::AltModifier;
 }
 
 }  // namespace

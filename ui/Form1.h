@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "frminfo.h"
+#include "tarnovel/forms/Form1.h"
 #include "tarnovel/mReport.h"
 
 class QAction;
@@ -47,7 +48,7 @@ class Form1 : public QMainWindow, public mReport::ReportView {
     void SetShellOpen(frminfo::ShellOpenFunction shellOpen) { shellOpen_ = std::move(shellOpen); }
     void SetScanner(Scanner scanFile) { scanFile_ = std::move(scanFile); }
 
-    // ImageList1's picture at a 1-based index, 1 to 8.
+    // ImageList1's picture at a 1-based index, 1 to forms::Form1::kImageCount.
     [[nodiscard]] QIcon ImageList1(int index) const;
     // The information dialog while it exists, shown or hidden; null otherwise.
     [[nodiscard]] frminfo* InformationDialog() const { return info_; }
@@ -88,7 +89,7 @@ class Form1 : public QMainWindow, public mReport::ReportView {
     QPushButton* Command1 = nullptr;
     QTreeWidget* ListView1 = nullptr;
     QLabel* StatusPanel1 = nullptr;  // panel 1 of StatusBar1
-    std::array<QIcon, 8> imageList1_;
+    std::array<QIcon, forms::Form1::kImageCount> imageList1_;
 
     // cmdg's file name: the path last chosen in the file-open dialog, for the life of
     // the window.

@@ -9,29 +9,29 @@
 #include <QScreen>
 #include <utility>
 
-#include "BuildInfo.h"
-#include "Fonts.h"
-#include "Layout.h"
+#include "FormsQt.h"
+#include "tarnovel/forms/BuildInfo.h"
+#include "tarnovel/forms/frminfo.h"
 
-namespace L = Layout::frminfo;
+namespace D = forms::frminfo;
+using FormsQt::Text;
 
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const Layout::Box& box,
-                  Qt::Alignment alignment = Qt::AlignLeft) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(box.Rect());
-    label->setAlignment(alignment | Qt::AlignTop);
+QLabel* MakeLabel(QWidget* parent, const forms::Control& control) {
+    auto* label = new QLabel(Text(control.caption), parent);
+    FormsQt::Describe(label, control);
+    label->setAlignment(FormsQt::LabelAlignment(control));
+    label->setWordWrap(control.wordWrap);
     return label;
 }
 
-QFrame* MakeLine(QWidget* parent, const char* name, const Layout::Line& line) {
+QFrame* MakeLine(QWidget* parent, const forms::Control& control) {
     auto* rule = new QFrame(parent);
-    rule->setObjectName(QString::fromLatin1(name));
+    FormsQt::Describe(rule, control);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
-    const QLine pixels = line.Pixels();
+    const QLine pixels = FormsQt::PixelLine(control.line);
     rule->setGeometry(pixels.x1(), pixels.y1() - 1, pixels.dx(), 2);
     return rule;
 }
@@ -43,48 +43,36 @@ frminfo::frminfo(const QIcon& windowIcon, ShellOpenFunction shellOpen)
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       shellOpen_(std::move(shellOpen)) {
-    setObjectName(QStringLiteral("frminfo"));
+    setObjectName(Text(D::kForm.name));
     setAttribute(Qt::WA_DeleteOnClose);  // the close box destroys it; Ok only hides it
-    setWindowTitle(QStringLiteral("Information"));
-    setFixedSize(Layout::Pixels(L::kClientWidth), Layout::Pixels(L::kClientHeight));
-    setFont(Fonts::Arial(8.25));
+    setWindowTitle(Text(D::kForm.caption));
+    setFixedSize(FormsQt::Pixels(D::kForm.clientWidth), FormsQt::Pixels(D::kForm.clientHeight));
+    setFont(FormsQt::Font(*D::kForm.font));
 
-    Image1 = MakeLabel(this, "Image1", {}, L::kImage1);
-    Image1->setAccessibleName(QStringLiteral("Tarnovel"));
+    Image1 = MakeLabel(this, D::kImage1);
 
-    QLabel* Label1 = MakeLabel(this, "Label1", QStringLiteral("Tarnovel"), L::kLabel1);
-    Label1->setFont(Fonts::Arial(12, QFont::Bold));
-    MakeLine(this, "Line1", L::kLine1);
+    MakeLabel(this, D::kLabel1);
+    MakeLine(this, D::kLine1);
 
     // The captions end at one edge and name the value beside them; each caption is the
     // buddy label of its value, which carries its access key without taking the focus.
-    const auto right = Qt::AlignRight;
-    QLabel* Label2 = MakeLabel(this, "Label2", QStringLiteral("&File Name:"), L::kLabel2, right);
-    QLabel* Label8 = MakeLabel(this, "Label8", QStringLiteral("Tarnovel"), L::kLabel8);
-    QLabel* Label3 = MakeLabel(this, "Label3", QStringLiteral("&Version:"), L::kLabel3, right);
-    Label9 = MakeLabel(this, "Label9", {}, L::kLabel9);
-    QLabel* Label4 = MakeLabel(this, "Label4", QStringLiteral("About:"), L::kLabel4, right);
-    QLabel* Label5 = MakeLabel(
-        this, "Label5", QStringLiteral("Tarnovel was written by Dovrask for public release."),
-        L::kLabel5);
-    Label5->setWordWrap(true);
-    QLabel* Label6 = MakeLabel(this, "Label6", QStringLiteral("&Web Site:"), L::kLabel6, right);
-    Label7 = MakeLabel(this, "Label7", QString::fromUtf8(BuildInfo::kWebSite), L::kLabel7);
+    QLabel* Label2 = MakeLabel(this, D::kLabel2);
+    QLabel* Label8 = MakeLabel(this, D::kLabel8);
+    QLabel* Label3 = MakeLabel(this, D::kLabel3);
+    Label9 = MakeLabel(this, D::kLabel9);
+    QLabel* Label4 = MakeLabel(this, D::kLabel4);
+    QLabel* Label5 = MakeLabel(this, D::kLabel5);
+    QLabel* Label6 = MakeLabel(this, D::kLabel6);
+    Label7 = MakeLabel(this, D::kLabel7);
     Label7->installEventFilter(this);
-    MakeLine(this, "Line2", L::kLine2);
+    MakeLine(this, D::kLine2);
     Label2->setBuddy(Label8);
     Label3->setBuddy(Label9);
     Label4->setBuddy(Label5);
     Label6->setBuddy(Label7);
-    Label8->setAccessibleName(QStringLiteral("File Name"));
-    Label9->setAccessibleName(QStringLiteral("Version"));
-    Label5->setAccessibleName(QStringLiteral("About"));
-    Label7->setAccessibleName(QStringLiteral("Web Site"));
 
-    Command1 = new QPushButton(QStringLiteral("&Ok"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(L::kCommand1.Rect());
-    Command1->setAccessibleName(QStringLiteral("Ok"));
+    Command1 = new QPushButton(Text(D::kCommand1.caption), this);
+    FormsQt::Describe(Command1, D::kCommand1);
     connect(Command1, &QPushButton::clicked, this, &frminfo::Command1_Click);
 
     Form_Load(windowIcon);
@@ -99,23 +87,12 @@ frminfo::frminfo(const QIcon& windowIcon, ShellOpenFunction shellOpen)
 void frminfo::Form_Load(const QIcon& windowIcon) {
     setWindowIcon(windowIcon);
     Image1->setPixmap(windowIcon.pixmap(Image1->size()));
-
-    QFont underlined = Label7->font();
-    underlined.setUnderline(true);
-    Label7->setFont(underlined);
-    QPalette blue = Label7->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    Label7->setPalette(blue);
-
-    Label9->setText(QStringLiteral("%1.%2.%3")
-                        .arg(BuildInfo::kVersionMajor)
-                        .arg(BuildInfo::kVersionMinor)
-                        .arg(BuildInfo::kVersionRevision));
+    Label9->setText(Text(D::VersionText()));
 }
 
 void frminfo::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    Command1->setFocus(Qt::OtherFocusReason);
+    findChild<QWidget*>(Text(D::kForm.firstFocus->name))->setFocus(Qt::OtherFocusReason);
 }
 
 bool frminfo::eventFilter(QObject* watched, QEvent* event) {

@@ -1,0 +1,121 @@
+// What a form is made of, as data that a window toolkit turns into its own widgets: the
+// controls with their places in twips (Twips.h), captions, fonts and colours, the menus,
+// and the order the focus takes. Form1.h and frminfo.h describe the two forms in these
+// terms.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace forms {
+
+// {left, top, width, height} in twips from the top left corner of what holds the control.
+struct Box {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// A line from (x1, y1) to (x2, y2), in twips.
+struct Line {
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+};
+
+inline constexpr int kWeightNormal = 400;
+inline constexpr int kWeightBold = 700;
+
+struct Font {
+    std::string_view face;
+    double points = 0;
+    int weight = kWeightNormal;
+    bool underline = false;
+    // Drawn instead where face is not installed; empty when face is found everywhere.
+    std::string_view standIn = {};
+};
+
+struct Colour {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+};
+
+enum class ControlKind { Frame, Label, TextBox, CommandButton, ListView, StatusBar, Image, Line };
+
+// Text in a label starts at its top, at the left or the right edge.
+enum class Alignment { Left, Right };
+
+struct Control {
+    std::string_view name;
+    ControlKind kind = ControlKind::Label;
+    // The frame the control lies in; null for the form itself.
+    const Control* container = nullptr;
+    // Where a menu or a caption has "&", the next letter is the access key.
+    std::string_view caption = {};
+    Box box = {};    // every kind but a line
+    Line line = {};  // a line
+    // Null where the control takes the font of its container.
+    const Font* font = nullptr;
+    std::optional<Colour> foreColour = {};
+    Alignment alignment = Alignment::Left;
+    bool wordWrap = false;
+    std::string_view toolTip = {};
+    // Set where the window names the control for screen readers; where it is empty the
+    // tooltip serves, and failing that the toolkit names the control from its caption.
+    std::string_view accessibleName = {};
+};
+
+constexpr std::string_view AccessibleName(const Control& control) {
+    return control.accessibleName.empty() ? control.toolTip : control.accessibleName;
+}
+
+// What a menu entry does; each window wires it to its own handler.
+enum class MenuCommand { None, Scan, Exit, About, Information };
+
+// An entry with no caption and no command is a separator.
+struct MenuEntry {
+    std::string_view name;
+    std::string_view caption;
+    MenuCommand command = MenuCommand::None;
+    [[nodiscard]] constexpr bool IsSeparator() const { return command == MenuCommand::None; }
+};
+
+struct Menu {
+    std::string_view name;
+    std::string_view caption;
+    std::span<const MenuEntry> entries;
+};
+
+struct Column {
+    std::string_view caption;
+    int width = 0;  // twips
+};
+
+struct Form {
+    std::string_view name;
+    std::string_view caption;
+    // The client area under the menu bar, status bar included.
+    int clientWidth = 0;
+    int clientHeight = 0;
+    const Font* font = nullptr;
+    // In the order they are made: where two overlap, the later one lies above.
+    std::span<const Control* const> controls;
+    // The controls the Tab key visits, in its order, and the one that has the focus when
+    // the form is shown.
+    std::span<const Control* const> tabOrder;
+    const Control* firstFocus = nullptr;
+};
+
+// ---- What both forms share -------------------------------------------------------------
+
+inline constexpr std::string_view kProgramName = "Tarnovel";
+
+// The font of both forms and of every control that sets none of its own.
+inline constexpr Font kFormFont{.face = "Arial", .points = 8.25};
+
+}  // namespace forms
