@@ -1,0 +1,397 @@
+#include "Form1.h"
+
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <cassert>
+#include <string>
+#include <vector>
+
+#include "Resources.h"
+#include "tarnovel/forms/BuildInfo.h"
+#include "tarnovel/mFileScan.h"
+
+namespace D = forms::Form1;
+using Win32Forms::Harmless;
+using Win32Forms::Widen;
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"TarnovelForm1";
+constexpr int kOptionColumn = 1;
+constexpr int kStatusColumn = 2;
+// The file-open dialog takes paths far longer than MAX_PATH.
+constexpr std::size_t kPathBuffer = 32768;
+
+std::wstring DefaultChooseFile(HWND owner, const std::wstring& proposed,
+                               std::wstring_view description, std::wstring_view pattern) {
+    // The filter: description, pattern, each ended by a zero, and a zero to end the list.
+    std::wstring filter;
+    filter.append(description).push_back(L'\0');
+    filter.append(pattern).push_back(L'\0');
+    std::vector<wchar_t> file(kPathBuffer, L'\0');
+    proposed.copy(file.data(), std::min(proposed.size(), file.size() - 1));
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.Flags = OFN_EXPLORER | OFN_DONTADDTORECENT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
+                   OFN_HIDEREADONLY;
+    if (::GetOpenFileNameW(&dialog) == FALSE) {
+        return {};
+    }
+    return file.data();
+}
+
+// The filter's description names its pattern in parentheses: ".exe Files (*.exe*)".
+std::wstring_view PatternOf(std::wstring_view description) {
+    const std::size_t open = description.rfind(L'(');
+    const std::size_t close = description.rfind(L')');
+    assert(open != std::wstring_view::npos && close > open);
+    return description.substr(open + 1, close - open - 1);
+}
+
+struct DropDeleter {
+    void operator()(HDROP drop) const { ::DragFinish(drop); }
+};
+
+}  // namespace
+
+Form1::Form1()
+    : chooseFile_(DefaultChooseFile),
+      shellOpen_(mFileScan::ShellOpen),
+      scanFile_(mReport::ScanFile) {
+    Create(kClassName, D::kForm.caption, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+           BuildMenu());
+}
+
+Form1::~Form1() {
+    // The dialog goes first, and the program is not ended by a window that goes with its
+    // object.
+    info_.reset();
+    quitOnDestroy_ = false;
+    if (Handle() != nullptr) {
+        ::DestroyWindow(Handle());
+    }
+}
+
+void Form1::Show(int showCommand) {
+    ::ShowWindow(Handle(), showCommand);
+    ::UpdateWindow(Handle());
+    ::SetFocus(Control(*D::kForm.firstFocus));
+}
+
+bool Form1::PreTranslate(MSG& message) {
+    if (HWND dialog = InformationDialog();
+        dialog != nullptr && ::IsDialogMessageW(dialog, &message)) {
+        return true;
+    }
+    return Handle() != nullptr && ::IsDialogMessageW(Handle(), &message) != FALSE;
+}
+
+HWND Form1::Control(const forms::Control& control) const {
+    return controls_ ? (*controls_)[control] : nullptr;
+}
+
+HWND Form1::InformationDialog() const {
+    return info_ ? info_->Handle() : nullptr;
+}
+
+// ---- Messages --------------------------------------------------------------------------
+
+LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            return OnCreate();
+        case WM_COMMAND:
+            return OnCommand(LOWORD(wParam), HIWORD(wParam));
+        case WM_NOTIFY:
+            return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+        case WM_DROPFILES:
+            OnDropFiles(reinterpret_cast<HDROP>(wParam));
+            return 0;
+        case WM_CLOSE:
+            exit_Click();
+            return 0;
+        case WM_DESTROY:
+            OnDestroy();
+            return 0;
+        default:
+            return Default(message, wParam, lParam);
+    }
+}
+
+LRESULT Form1::OnCreate() {
+    const UINT dpi = ::GetDpiForWindow(Handle());
+    controls_ = std::make_unique<Win32Forms::FormControls>(Handle(), D::kForm, dpi);
+    ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(controls_->Font(*D::kForm.font)),
+                   FALSE);
+    // No limit of its own on the path's length.
+    ::SendMessageW(Control(D::kText1), EM_SETLIMITTEXT, 0, 0);
+    // One panel, the whole width.
+    int panelEnd = -1;
+    ::SendMessageW(Control(D::kStatusBar1), SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&panelEnd));
+    BuildList();
+    Win32Forms::SizeAndCentre(Handle(), D::kForm, dpi);
+    ::DragAcceptFiles(Handle(), TRUE);
+    Form_Load();
+    return 0;
+}
+
+HMENU Form1::BuildMenu() {
+    HMENU bar = ::CreateMenu();
+    for (const forms::Menu* description : D::kMenuBar) {
+        HMENU menu = ::CreatePopupMenu();
+        for (const forms::MenuEntry& entry : description->entries) {
+            if (entry.IsSeparator()) {
+                ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            } else {
+                ::AppendMenuW(menu, MF_STRING, CommandId(entry.command),
+                              Widen(entry.caption).c_str());
+            }
+        }
+        ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu),
+                      Widen(description->caption).c_str());
+    }
+    return bar;
+}
+
+void Form1::BuildList() {
+    HWND list = ListView1();
+    const UINT dpi = controls_->Dpi();
+    ::SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
+                   LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+
+    imageList1_.reset(::ImageList_Create(D::kImageSize, D::kImageSize, ILC_COLOR32 | ILC_MASK,
+                                         D::kImageCount, 0));
+    for (int index = 1; index <= D::kImageCount; ++index) {
+        const Win32Forms::IconHandle icon =
+            Win32Forms::LoadIconResource(TARNOVEL_IDI_LIST_BASE + index, D::kImageSize);
+        ::ImageList_AddIcon(imageList1_.get(), icon.get());
+    }
+    ::SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL,
+                   reinterpret_cast<LPARAM>(imageList1_.get()));
+
+    // The first two widths are set on load; the last one only here.
+    int index = 0;
+    for (const forms::Column& column : D::kColumns) {
+        std::wstring caption = Widen(column.caption);
+        LVCOLUMNW header{};
+        header.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+        header.fmt = LVCFMT_LEFT;
+        header.cx = Win32Forms::Pixels(column.width, dpi);
+        header.pszText = caption.data();
+        header.iSubItem = index;
+        ::SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
+                       reinterpret_cast<LPARAM>(&header));
+        ++index;
+    }
+
+    LOGFONTW bold{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0)), sizeof bold,
+                 &bold);
+    bold.lfWeight = forms::kWeightBold;
+    boldFont_.reset(::CreateFontIndirectW(&bold));
+}
+
+void Form1::Form_Load() {
+    for (int column = 0; column < 2; ++column) {
+        ::SendMessageW(ListView1(), LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
+                       Win32Forms::Pixels(D::kColumns[column].width, controls_->Dpi()));
+    }
+    Form1::SetStatus(std::string(D::kWebSitePrefix) + BuildInfo::kWebSite);
+}
+
+LRESULT Form1::OnCommand(WORD id, WORD code) {
+    if (id == controls_->Id(D::kCommand1) && code == BN_CLICKED) {
+        Command1_Click();
+        return 0;
+    }
+    switch (id) {
+        case CommandId(forms::MenuCommand::Scan):
+            scan_Click();
+            break;
+        case CommandId(forms::MenuCommand::Exit):
+            exit_Click();
+            break;
+        case CommandId(forms::MenuCommand::About):
+            about_Click();
+            break;
+        case CommandId(forms::MenuCommand::Information):
+            Information_Click();
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+LRESULT Form1::OnNotify(const NMHDR& header) {
+    if (header.hwndFrom == ListView1() && header.code == NM_CUSTOMDRAW) {
+        return OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
+    }
+    return 0;
+}
+
+// Bold and coloured cells; a cell with neither keeps the list's font and the system's
+// colours.
+LRESULT Form1::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
+    switch (draw.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT:
+            return CDRF_NOTIFYSUBITEMDRAW;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+            const auto row = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
+            const auto column = static_cast<std::size_t>(draw.iSubItem);
+            if (row >= rows_.size() || column >= rows_[row].cells.size()) {
+                return CDRF_DODEFAULT;
+            }
+            const Cell& cell = rows_[row].cells[column];
+            ::SelectObject(draw.nmcd.hdc, cell.bold ? boldFont_.get()
+                                                    : controls_->Font(Win32Forms::FontOf(
+                                                          D::kListView1, D::kForm)));
+            draw.clrText = cell.colour.value_or(::GetSysColor(COLOR_WINDOWTEXT));
+            return CDRF_NEWFONT;
+        }
+        default:
+            return CDRF_DODEFAULT;
+    }
+}
+
+void Form1::OnDropFiles(HDROP drop) {
+    const std::unique_ptr<std::remove_pointer_t<HDROP>, DropDeleter> dropped(drop);
+    const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+    if (length == 0) {
+        return;
+    }
+    std::wstring path(length + 1, L'\0');
+    path.resize(::DragQueryFileW(drop, 0, path.data(), length + 1));
+    ::SetWindowTextW(Control(D::kText1), path.c_str());
+}
+
+void Form1::OnDestroy() {
+    // The dialog closes with the main window.
+    info_.reset();
+    if (quitOnDestroy_) {
+        ::PostQuitMessage(0);
+    }
+}
+
+// ---- Commands --------------------------------------------------------------------------
+
+void Form1::scan_Click() {
+    const std::wstring path = Win32Forms::WindowText(Control(D::kText1));
+    if (path.empty()) {
+        ShowMessage(D::kEmptyPathMessage);
+        return;
+    }
+    ClearRows();
+    SetStatus(D::kScanStarted);
+    // The scan does not return to the message loop, so the emptied list is drawn now.
+    ::RedrawWindow(Handle(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    scanFile_(Win32Forms::Narrow(path), *this);
+}
+
+void Form1::Command1_Click() {
+    const std::wstring description = Widen(D::kBrowseFilter);
+    const std::wstring chosen =
+        chooseFile_(Handle(), cmdgFileName_, description, PatternOf(description));
+    if (!chosen.empty()) {
+        cmdgFileName_ = chosen;
+    }
+    // Cancel hands back the name chosen before, which then replaces what was typed.
+    if (!cmdgFileName_.empty()) {
+        ::SetWindowTextW(Control(D::kText1), cmdgFileName_.c_str());
+    }
+}
+
+void Form1::about_Click() {
+    ShowMessage(D::kAboutMessage);
+}
+
+void Form1::Information_Click() {
+    if (InformationDialog() == nullptr) {
+        info_ = std::make_unique<frminfo>(shellOpen_);
+    }
+    info_->Show();
+}
+
+void Form1::exit_Click() {
+    ::DestroyWindow(Handle());
+}
+
+// The main window steps aside while a message is up and comes back where it was.
+void Form1::ShowMessage(std::string_view text) {
+    ::ShowWindow(Handle(), SW_HIDE);
+    ::MessageBoxW(Handle(), Widen(text).c_str(), Widen(D::kMessageTitle).c_str(),
+                  MB_OK | MB_ICONINFORMATION);
+    ::ShowWindow(Handle(), SW_SHOW);
+}
+
+// ---- ReportView ------------------------------------------------------------------------
+
+Form1::Cell& Form1::TopCell(int column) {
+    assert(!rows_.empty() && "a sub-item needs a row");
+    assert(column == kOptionColumn || column == kStatusColumn);
+    return rows_.front().cells.at(static_cast<std::size_t>(column));
+}
+
+void Form1::ClearRows() {
+    ::SendMessageW(ListView1(), LVM_DELETEALLITEMS, 0, 0);
+    rows_.clear();
+}
+
+void Form1::SetStatus(std::string_view text) {
+    const std::wstring wide = Harmless(text);
+    ::SendMessageW(Control(D::kStatusBar1), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+}
+
+void Form1::InsertRowAtTop(std::string_view key, int icon) {
+    assert(icon >= 1 && icon <= D::kImageCount);
+    for ([[maybe_unused]] const Row& row : rows_) {
+        assert(row.key != key && "row keys are unique in the list");
+    }
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE | LVIF_TEXT;
+    item.iItem = 0;
+    item.iImage = icon - 1;
+    item.pszText = const_cast<wchar_t*>(L"");
+    rows_.push_front(Row{.key = std::string(key), .cells = {}});
+    ::SendMessageW(ListView1(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+void Form1::AddSubItem(int column, std::string_view key, std::string_view text,
+                       std::optional<std::string_view> toolTip) {
+    Cell& cell = TopCell(column);
+    assert(rows_.front().cells.at(column == kOptionColumn ? kStatusColumn : kOptionColumn).key !=
+               key &&
+           "sub-item keys are unique in their row");
+    cell.key = std::string(key);
+    if (toolTip) {
+        cell.toolTip = Harmless(*toolTip);
+    }
+    std::wstring wide = Harmless(text);
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = wide.data();
+    ::SendMessageW(ListView1(), LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+void Form1::SetSubItemBold(int column) {
+    TopCell(column).bold = true;
+    ::SendMessageW(ListView1(), LVM_REDRAWITEMS, 0, 0);
+}
+
+void Form1::SetSubItemForeColor(int column, mReport::Colour colour) {
+    TopCell(column).colour = RGB(colour.red, colour.green, colour.blue);
+    ::SendMessageW(ListView1(), LVM_REDRAWITEMS, 0, 0);
+}
+
+void Form1::SetSubItemToolTip(int column, std::string_view text) {
+    TopCell(column).toolTip = Harmless(text);
+}

@@ -1,0 +1,123 @@
+// Form1: the main window on the Windows API. It holds the path box, the report list and
+// the status bar, implements the ReportView that a scan writes through, and opens the
+// information dialog.
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Win32Forms.h"
+#include "frminfo.h"
+#include "tarnovel/forms/Form1.h"
+#include "tarnovel/mReport.h"
+
+class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
+  public:
+    // What the desktop is asked to do, behind seams so that tests answer in its place.
+    // The file chooser gets the proposed file name and the filter's description and
+    // pattern, and answers the chosen path, or an empty one for Cancel.
+    using FileChooser =
+        std::function<std::wstring(HWND owner, const std::wstring& proposed,
+                                   std::wstring_view description, std::wstring_view pattern)>;
+    using Scanner = std::function<void(std::string_view path, mReport::ReportView& view)>;
+
+    // One cell's report data that the list control does not keep.
+    struct Cell {
+        std::string key;
+        std::optional<std::wstring> toolTip;
+        bool bold = false;
+        std::optional<COLORREF> colour;
+    };
+    struct Row {
+        std::string key;
+        std::array<Cell, 3> cells;
+    };
+
+    // The menu command's identifier in WM_COMMAND.
+    static constexpr WORD CommandId(forms::MenuCommand command) {
+        return static_cast<WORD>(100 + static_cast<int>(command));
+    }
+
+    // Makes the window, hidden; Show() shows it.
+    Form1();
+    ~Form1() override;
+
+    void Show(int showCommand);
+    // IsDialogMessageW for this window and the information dialog: Tab, Enter and the
+    // access keys. True where the message has been handled.
+    bool PreTranslate(MSG& message);
+
+    void SetFileChooser(FileChooser chooseFile) { chooseFile_ = std::move(chooseFile); }
+    void SetShellOpen(frminfo::ShellOpenFunction shellOpen) { shellOpen_ = std::move(shellOpen); }
+    void SetScanner(Scanner scanFile) { scanFile_ = std::move(scanFile); }
+    // When the window ends the program, it posts WM_QUIT; a test that closes it may not.
+    void SetQuitOnDestroy(bool quit) { quitOnDestroy_ = quit; }
+
+    // The window of a control of forms::Form1, while the window exists.
+    [[nodiscard]] HWND Control(const forms::Control& control) const;
+    // The information dialog's window while it exists, shown or hidden; null otherwise.
+    [[nodiscard]] HWND InformationDialog() const;
+    // The rows' keys, tooltips and styles, top row first.
+    [[nodiscard]] const std::deque<Row>& Rows() const { return rows_; }
+
+    // ReportView over ListView1 and StatusBar1.
+    void ClearRows() override;
+    void SetStatus(std::string_view text) override;
+    void InsertRowAtTop(std::string_view key, int icon) override;
+    void AddSubItem(int column, std::string_view key, std::string_view text,
+                    std::optional<std::string_view> toolTip) override;
+    void SetSubItemBold(int column) override;
+    void SetSubItemForeColor(int column, mReport::Colour colour) override;
+    void SetSubItemToolTip(int column, std::string_view text) override;
+
+  protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    LRESULT OnCreate();
+    LRESULT OnCommand(WORD id, WORD code);
+    LRESULT OnNotify(const NMHDR& header);
+    LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw);
+    void OnDropFiles(HDROP drop);
+    void OnDestroy();
+
+    HMENU BuildMenu();
+    void BuildList();
+    void Form_Load();
+
+    void scan_Click();
+    void Command1_Click();
+    void about_Click();
+    void Information_Click();
+    void exit_Click();
+
+    void ShowMessage(std::string_view text);
+    Cell& TopCell(int column);
+    [[nodiscard]] HWND ListView1() const { return Control(forms::Form1::kListView1); }
+
+    std::unique_ptr<Win32Forms::FormControls> controls_;
+    std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, decltype(&::ImageList_Destroy)> imageList1_{
+        nullptr, &::ImageList_Destroy};
+    Win32Forms::FontHandle boldFont_;
+    std::deque<Row> rows_;
+
+    // cmdg's file name: the path last chosen in the file-open dialog, for the life of
+    // the window.
+    std::wstring cmdgFileName_;
+    std::unique_ptr<frminfo> info_;
+    bool quitOnDestroy_ = true;
+
+    FileChooser chooseFile_;
+    frminfo::ShellOpenFunction shellOpen_;
+    Scanner scanFile_;
+};

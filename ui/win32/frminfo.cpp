@@ -1,0 +1,97 @@
+#include "frminfo.h"
+
+#include <utility>
+
+#include "Resources.h"
+#include "tarnovel/forms/BuildInfo.h"
+#include "tarnovel/forms/frminfo.h"
+
+namespace D = forms::frminfo;
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"Tarnovelfrminfo";
+
+}  // namespace
+
+frminfo::frminfo(ShellOpenFunction shellOpen) : shellOpen_(std::move(shellOpen)) {
+    // A close box, no minimize or maximize button, and no owner: the main window may be
+    // in front of it.
+    Create(kClassName, D::kForm.caption, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, nullptr);
+}
+
+frminfo::~frminfo() = default;
+
+void frminfo::Show() {
+    ::ShowWindow(Handle(), SW_SHOW);
+    ::SetForegroundWindow(Handle());
+    ::SetFocus(Control(*D::kForm.firstFocus));
+}
+
+HWND frminfo::Control(const forms::Control& control) const {
+    return controls_ ? (*controls_)[control] : nullptr;
+}
+
+LRESULT frminfo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            return OnCreate();
+        case WM_COMMAND:
+            return OnCommand(LOWORD(wParam), HIWORD(wParam));
+        case WM_CTLCOLORSTATIC:
+            return OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+        default:
+            // The close box destroys the dialog (DefWindowProc's WM_CLOSE).
+            return Default(message, wParam, lParam);
+    }
+}
+
+LRESULT frminfo::OnCreate() {
+    const UINT dpi = ::GetDpiForWindow(Handle());
+    controls_ = std::make_unique<Win32Forms::FormControls>(Handle(), D::kForm, dpi);
+    // The link takes clicks.
+    HWND link = Control(D::kLabel7);
+    ::SetWindowLongPtrW(link, GWL_STYLE, ::GetWindowLongPtrW(link, GWL_STYLE) | SS_NOTIFY);
+    Win32Forms::SizeAndCentre(Handle(), D::kForm, dpi);
+    Form_Load();
+    return 0;
+}
+
+void frminfo::Form_Load() {
+    const RECT picture = Win32Forms::ClientRect(D::kImage1, controls_->Dpi());
+    icon_ = Win32Forms::LoadIconResource(TARNOVEL_IDI_APPLICATION, picture.right - picture.left);
+    ::SendMessageW(Control(D::kImage1), STM_SETICON, reinterpret_cast<WPARAM>(icon_.get()), 0);
+    ::SetWindowTextW(Control(D::kLabel9), Win32Forms::Widen(D::VersionText()).c_str());
+}
+
+LRESULT frminfo::OnCommand(WORD id, WORD code) {
+    if (id == controls_->Id(D::kCommand1) && code == BN_CLICKED) {
+        Command1_Click();
+    } else if (id == controls_->Id(D::kLabel7) && code == STN_CLICKED) {
+        Label7_Click();
+    }
+    return 0;
+}
+
+// The link's colour; every other label keeps the system's.
+LRESULT frminfo::OnCtlColorStatic(HDC dc, HWND control) {
+    const LRESULT brush =
+        Default(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
+    if (control == Control(D::kLabel7) && D::kLabel7.foreColour) {
+        const forms::Colour& colour = *D::kLabel7.foreColour;
+        ::SetTextColor(dc, RGB(colour.red, colour.green, colour.blue));
+    }
+    return brush;
+}
+
+// Ok keeps the dialog for the next showing; only the close box destroys it.
+void frminfo::Command1_Click() {
+    ::ShowWindow(Handle(), SW_HIDE);
+}
+
+// The address comes from the program's constant, never read back from the label.
+void frminfo::Label7_Click() {
+    if (shellOpen_) {
+        shellOpen_(BuildInfo::kWebSite);
+    }
+}
