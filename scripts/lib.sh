@@ -20,8 +20,10 @@ TARNOVEL_PACKAGING_PACKAGES=(
 # Packages for the fuzz targets and the sanitizer build (clang with libFuzzer, ASan, UBSan).
 TARNOVEL_SANITIZER_PACKAGES=(clang-14 libclang-rt-14-dev)
 
-# Packages to cross-build the engine and its tests for Windows and run them under wine.
-TARNOVEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
+# Packages to cross-build the engine, the window and their tests for Windows and run them
+# under wine, the window's on a virtual X display; the list images are rendered from SVG.
+TARNOVEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xauth
+                           librsvg2-bin imagemagick)
 
 tarnovel_missing_packages() {
     local missing=() package

@@ -1,0 +1,351 @@
+// The main window on the Windows API, made in this process and driven by messages as its
+// menu and button would send them; what it shows is read back from the controls.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Form1.h"
+#include "TempDir.h"
+
+using tarnovel::testing::TempDir;
+namespace D = forms::Form1;
+
+namespace {
+
+std::wstring ItemText(HWND list, int row, int column) {
+    std::wstring text(1024, L'\0');
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text.data();
+    item.cchTextMax = static_cast<int>(text.size());
+    text.resize(static_cast<std::size_t>(::SendMessageW(
+        list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item))));
+    return text;
+}
+
+int ItemImage(HWND list, int row) {
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    ::SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+}
+
+int ItemCount(HWND list) {
+    return static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+}
+
+std::wstring StatusText(HWND bar) {
+    std::wstring text(
+        static_cast<std::size_t>(LOWORD(::SendMessageW(bar, SB_GETTEXTLENGTHW, 0, 0))) + 1, L'\0');
+    text.resize(LOWORD(::SendMessageW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+}
+
+// A control's place in the client area of the window that holds it.
+RECT PlaceInParent(HWND control) {
+    RECT place{};
+    ::GetWindowRect(control, &place);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+// The fixture: UPX and Winsock found, a Visual Basic program, no version resource.
+constexpr char kFixture[] = "UPX!|Winsock|MSVBVM60.DLL";
+
+struct ExpectedRow {
+    const char* key;
+    int icon;               // 1-based, as the report numbers them
+    const wchar_t* option;  // null: the scanned path
+    const wchar_t* status;
+    bool bold;
+    std::optional<COLORREF> colour;
+};
+
+// The fixture's report, top row first.
+const std::vector<ExpectedRow>& FixtureReport() {
+    static const std::vector<ExpectedRow> rows = {
+        {"Report", 5, nullptr, L"2 Item(s)", true, {}},
+        {"VBApp", 8, L"Visual Basic Application", L"Yes", true, RGB(0, 0, 255)},
+        {"WinRun", 1, L"Windows Startup Not Found", L"Clean", false, {}},
+        {"Login", 1, L"Yahoo! HTTP Login Not Found", L"Clean", false, {}},
+        {"YahooDir", 1, L"Default Yahoo! Directory Call  Not Found", L"Clean", false, {}},
+        {"Browser", 1, L"WebBrowser Control Not Found", L"Clean", false, {}},
+        {"User ID", 1, L"Yahoo! User ID Query Not Found", L"Clean", false, {}},
+        {"Magic", 1, L"Magic Password Stealer Not Found", L"Clean", false, {}},
+        {"EOptions", 1, L"EOptions Query Not Found", L"Clean", false, {}},
+        {"Registrydll", 1, L"Registry DLL Not Found", L"Clean", false, {}},
+        {"Registry", 1, L"Yahoo Registry Query Not Found", L"Clean", false, {}},
+        {"InternetApp", 1, L"Internet Application Shell Not Found", L"Clean", false, {}},
+        {"Winsck", 8, L"Winsock Library Found", L"Found", true, RGB(49, 105, 182)},
+        {"MSINET", 1, L"MSINET Control Not Found", L"Clean", false, {}},
+        {"ASPACK", 1, L"ASPACK Compression Not Found", L"Clean", false, {}},
+        {"UPX", 8, L"UPX Compression Found", L"Found", true, RGB(0, 0, 255)},
+    };
+    return rows;
+}
+
+// What a message box showed while it was up, read by a hook when it becomes active, and
+// whether the main window could be seen meanwhile. The hook answers it with OK.
+struct SeenMessage {
+    std::wstring title;
+    std::wstring text;
+    bool mainWindowVisible = true;
+};
+thread_local HWND g_mainWindow = nullptr;
+thread_local std::vector<SeenMessage> g_seen;
+
+LRESULT CALLBACK AnswerMessageBox(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        const auto box = reinterpret_cast<HWND>(wParam);
+        wchar_t className[16] = {};
+        ::GetClassNameW(box, className, 16);
+        if (std::wstring_view(className) == L"#32770") {
+            // The message box's text is the static of identifier 0xFFFF.
+            wchar_t text[512] = {};
+            ::GetDlgItemTextW(box, 0xFFFF, text, 512);
+            g_seen.push_back(
+                {Win32Forms::WindowText(box), text, ::IsWindowVisible(g_mainWindow) != FALSE});
+            ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class Form1Window : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+        ::InitCommonControlsEx(&controls);
+        form_.emplace();
+        form_->SetQuitOnDestroy(false);
+        form_->SetShellOpen([](std::string_view) { ADD_FAILURE() << "no browser in a test"; });
+        form_->SetFileChooser([](HWND, const std::wstring&, std::wstring_view, std::wstring_view) {
+            ADD_FAILURE() << "no file dialog in a test";
+            return std::wstring();
+        });
+        form_->Show(SW_SHOWNORMAL);
+        g_mainWindow = form_->Handle();
+        g_seen.clear();
+    }
+    void TearDown() override { form_.reset(); }
+
+    HWND Control(const forms::Control& control) const { return form_->Control(control); }
+    HWND List() const { return Control(D::kListView1); }
+    void Command(forms::MenuCommand command) {
+        ::SendMessageW(form_->Handle(), WM_COMMAND, Form1::CommandId(command), 0);
+    }
+    void Scan(const std::wstring& path) {
+        ::SetWindowTextW(Control(D::kText1), path.c_str());
+        Command(forms::MenuCommand::Scan);
+    }
+    void ExpectFixtureReport(const std::wstring& path) const {
+        const auto& expected = FixtureReport();
+        ASSERT_EQ(ItemCount(List()), static_cast<int>(expected.size()));
+        ASSERT_EQ(form_->Rows().size(), expected.size());
+        for (std::size_t index = 0; index < expected.size(); ++index) {
+            const ExpectedRow& row = expected[index];
+            const int item = static_cast<int>(index);
+            const Form1::Row& kept = form_->Rows()[index];
+            SCOPED_TRACE(row.key);
+            EXPECT_EQ(kept.key, row.key);
+            EXPECT_EQ(ItemImage(List(), item), row.icon - 1);
+            EXPECT_EQ(ItemText(List(), item, 0), L"");
+            EXPECT_EQ(ItemText(List(), item, 1), row.option != nullptr ? row.option : path);
+            EXPECT_EQ(ItemText(List(), item, 2), row.status);
+            EXPECT_EQ(kept.cells[1].key, row.key);
+            EXPECT_EQ(kept.cells[2].key, std::string(row.key) + "1");
+            EXPECT_EQ(kept.cells[1].bold, row.bold);
+            EXPECT_EQ(kept.cells[2].bold, row.bold);
+            EXPECT_FALSE(kept.cells[1].colour.has_value());
+            EXPECT_EQ(kept.cells[2].colour, row.colour);
+        }
+    }
+
+    std::optional<Form1> form_;
+    TempDir dir_;
+};
+
+TEST_F(Form1Window, LayoutAt96DotsPerInch) {
+    ASSERT_EQ(::GetDpiForWindow(form_->Handle()), 96U) << "the places below are at 96 DPI";
+    RECT client{};
+    ::GetClientRect(form_->Handle(), &client);
+    EXPECT_EQ(client.right - client.left, 407);
+    EXPECT_EQ(client.bottom - client.top, 330);
+
+    struct Place {
+        const forms::Control* control;
+        RECT expected;
+    };
+    // Each place is its box moved by the frames around it: Text1 at 960 + 120, 360 + 240.
+    const Place places[] = {
+        {&D::kFrame1, {0, 0, 409, 313}},      {&D::kFrame2, {8, 16, 401, 73}},
+        {&D::kText1, {72, 40, 353, 57}},      {&D::kCommand1, {360, 40, 393, 57}},
+        {&D::kFrame3, {8, 80, 401, 297}},     {&D::kListView1, {16, 96, 393, 289}},
+        {&D::kStatusBar1, {0, 313, 407, 330}}};
+    for (const Place& place : places) {
+        SCOPED_TRACE(std::string(place.control->name));
+        const RECT actual = PlaceInParent(Control(*place.control));
+        EXPECT_EQ(actual.left, place.expected.left);
+        EXPECT_EQ(actual.top, place.expected.top);
+        EXPECT_EQ(actual.right, place.expected.right);
+        EXPECT_EQ(actual.bottom, place.expected.bottom);
+    }
+    const int widths[] = {24, 250, 96};  // 355, 3750 and 1440 twips
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(::SendMessageW(List(), LVM_GETCOLUMNWIDTH, column, 0), widths[column]) << column;
+    }
+}
+
+TEST_F(Form1Window, StartsEmptyWithTheWebSiteLineAndTheFocusInTheBox) {
+    EXPECT_EQ(StatusText(Control(D::kStatusBar1)),
+              Win32Forms::Widen(std::string("Web Site: ") + TARNOVEL_TEST_WEBSITE));
+    EXPECT_EQ(ItemCount(List()), 0);
+    EXPECT_EQ(::GetFocus(), Control(D::kText1));
+    // No 255-character limit on the path.
+    EXPECT_GT(::SendMessageW(Control(D::kText1), EM_GETLIMITTEXT, 0, 0), 0xFFFF);
+    // Tab goes from the box to the button and on to the list.
+    EXPECT_EQ(::GetNextDlgTabItem(form_->Handle(), Control(D::kText1), FALSE),
+              Control(D::kCommand1));
+    EXPECT_EQ(::GetNextDlgTabItem(form_->Handle(), Control(D::kCommand1), FALSE), List());
+}
+
+TEST_F(Form1Window, ScanShowsTheReportNewestFirstAndTheNextScanStartsAfresh) {
+    const std::wstring path = dir_.Write("fixture.exe", kFixture).wstring();
+    Scan(path);
+    ExpectFixtureReport(path);
+    EXPECT_EQ(StatusText(Control(D::kStatusBar1)), L"2 Item(s) Found...");
+
+    // The second scan finds the list emptied and the status set before it begins.
+    std::optional<int> rowsAtStart;
+    std::wstring statusAtStart;
+    std::string pathGiven;
+    form_->SetScanner([&](std::string_view given, mReport::ReportView& view) {
+        rowsAtStart = ItemCount(List());
+        statusAtStart = StatusText(Control(D::kStatusBar1));
+        pathGiven = given;
+        mReport::ScanFile(given, view);
+    });
+    Scan(path);
+    EXPECT_EQ(rowsAtStart, 0);
+    EXPECT_EQ(statusAtStart, L"File Scanning Started");
+    EXPECT_EQ(pathGiven, Win32Forms::Narrow(path));
+    ExpectFixtureReport(path);
+}
+
+TEST_F(Form1Window, PathWithCjkCharactersIsScannedAndShownAsTyped) {
+    const std::wstring path =
+        dir_.Write("\xE5\xA0\xB1\xE5\x91\x8A \xE6\x9B\xB8.exe", kFixture).wstring();
+    ASSERT_NE(path.find(L"\u5831\u544A \u66F8.exe"), std::wstring::npos);
+    Scan(path);
+    ExpectFixtureReport(path);
+    EXPECT_EQ(Win32Forms::WindowText(Control(D::kText1)), path);
+}
+
+TEST_F(Form1Window, MessagesShowWithTheMainWindowHidden) {
+    struct Case {
+        forms::MenuCommand command;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {forms::MenuCommand::Scan, L"Please Select A File For Scanning..."},
+        {forms::MenuCommand::About,
+         L"This Program Was Created To Help Keep Your Overall Yahoo! Experience More "
+         L"Enjoyable\r\nJust Choose A File To Scan!"},
+    };
+    RECT before{};
+    ::GetWindowRect(form_->Handle(), &before);
+    const std::wstring status = StatusText(Control(D::kStatusBar1));
+    HHOOK hook = ::SetWindowsHookExW(WH_CBT, AnswerMessageBox, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    for (const Case& message : cases) {
+        g_seen.clear();
+        Command(message.command);
+        ASSERT_EQ(g_seen.size(), 1U);
+        EXPECT_EQ(g_seen[0].title, L"Tarnovel");
+        EXPECT_EQ(g_seen[0].text, message.text);
+        EXPECT_FALSE(g_seen[0].mainWindowVisible);
+        EXPECT_TRUE(::IsWindowVisible(form_->Handle()));
+        RECT after{};
+        ::GetWindowRect(form_->Handle(), &after);
+        EXPECT_TRUE(::EqualRect(&before, &after));
+        // Nothing else changes.
+        EXPECT_EQ(StatusText(Control(D::kStatusBar1)), status);
+        EXPECT_EQ(ItemCount(List()), 0);
+    }
+    ::UnhookWindowsHookEx(hook);
+}
+
+// The top-level windows of this thread of a class.
+int CountWindows(const wchar_t* className) {
+    struct Search {
+        const wchar_t* className;
+        int count;
+    } search{className, 0};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* wanted = reinterpret_cast<Search*>(data);
+            wchar_t name[64] = {};
+            ::GetClassNameW(window, name, 64);
+            wanted->count += std::wstring_view(name) == wanted->className ? 1 : 0;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.count;
+}
+
+TEST_F(Form1Window, InformationOpensOneUnownedDialogThatOkHidesAndTheCloseBoxDestroys) {
+    Command(forms::MenuCommand::Information);
+    HWND dialog = form_->InformationDialog();
+    ASSERT_NE(dialog, nullptr);
+    Command(forms::MenuCommand::Information);
+    EXPECT_EQ(form_->InformationDialog(), dialog);
+    EXPECT_EQ(CountWindows(L"Tarnovelfrminfo"), 1);
+    EXPECT_EQ(::GetWindow(dialog, GW_OWNER), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(dialog));
+    EXPECT_EQ(Win32Forms::WindowText(dialog), L"Information");
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, 312);  // 4680 x 3000 twips
+    EXPECT_EQ(client.bottom, 200);
+
+    // Ok hides it and keeps it.
+    HWND ok = ::GetFocus();
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(::GetParent(ok), dialog);
+    EXPECT_EQ(Win32Forms::WindowText(ok), L"&Ok");
+    ::SendMessageW(ok, BM_CLICK, 0, 0);
+    EXPECT_FALSE(::IsWindowVisible(dialog));
+    Command(forms::MenuCommand::Information);
+    EXPECT_EQ(form_->InformationDialog(), dialog);
+    EXPECT_TRUE(::IsWindowVisible(dialog));
+
+    // The close box destroys it; the next Information makes it again.
+    ::SendMessageW(dialog, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindow(dialog));
+    EXPECT_EQ(form_->InformationDialog(), nullptr);
+    Command(forms::MenuCommand::Information);
+    EXPECT_NE(form_->InformationDialog(), nullptr);
+    EXPECT_EQ(CountWindows(L"Tarnovelfrminfo"), 1);
+}
+
+TEST_F(Form1Window, ExitEndsTheProgramWithTheDialog) {
+    Command(forms::MenuCommand::Information);
+    HWND dialog = form_->InformationDialog();
+    HWND main = form_->Handle();
+    form_->SetQuitOnDestroy(true);
+    Command(forms::MenuCommand::Exit);
+    EXPECT_FALSE(::IsWindow(main));
+    EXPECT_FALSE(::IsWindow(dialog));
+    EXPECT_EQ(form_->Handle(), nullptr);
+    MSG quit{};
+    EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+}  // namespace
