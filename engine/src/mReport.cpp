@@ -27,6 +27,65 @@ bool IsShown(const std::optional<std::string>& name) {
     return name && !name->empty();
 }
 
+// The length of the well-formed UTF-8 sequence at the start of bytes, or 0 when its first
+// byte begins none: overlong forms, surrogates and code points past U+10FFFF are not
+// UTF-8.
+std::size_t Utf8SequenceLength(std::string_view bytes) {
+    const auto byte = [bytes](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80;  // the range of the second byte, narrowed for a few leads
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (std::size_t at = 2; at < length; ++at) {
+        if (byte(at) < 0x80 || byte(at) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// A Linux file name is any bytes, but the report's texts are UTF-8. The path is shown as
+// it is where it is UTF-8, and each byte that is not as \xNN in uppercase hex; the file
+// itself is opened with the bytes as given.
+std::string ShownPath(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(path.size());
+    while (!path.empty()) {
+        const std::size_t length = Utf8SequenceLength(path);
+        if (length == 0) {
+            const auto byte = static_cast<unsigned char>(path.front());
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0x0F];
+            path.remove_prefix(1);
+        } else {
+            shown.append(path.substr(0, length));
+            path.remove_prefix(length);
+        }
+    }
+    return shown;
+}
+
 ReportRow CheckRow(const CheckEntry& entry, bool found, std::string_view path) {
     ReportRow row;
     row.Key = entry.key;
@@ -118,6 +177,7 @@ void RunScan(std::string_view path, ReportView& view) {
         return;
     }
     const std::string_view scanText = loaded.content.View();
+    const std::string shownPath = ShownPath(path);
 
     // One pass over the raw bytes answers every check and finds where the version keys
     // stand. It only reads the text: the readers still cut their names from the raw bytes,
@@ -145,14 +205,14 @@ void RunScan(std::string_view path, ReportView& view) {
         }
         const bool found = pass.answers[static_cast<std::size_t>(entry.signature)];
         view.SetStatus(found ? entry.foundStatus : entry.notFoundStatus);
-        WriteRow(view, CheckRow(entry, found, path));
+        WriteRow(view, CheckRow(entry, found, shownPath));
         if (found && entry.counted) {
             ++foundCount;
         }
     }
 
     view.SetStatus("File Scanning Stopped");
-    WriteRow(view, SummaryRow(foundCount, path));
+    WriteRow(view, SummaryRow(foundCount, shownPath));
     view.SetStatus(std::to_string(foundCount) + " Item(s) Found...");
 }
 

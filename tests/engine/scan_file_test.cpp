@@ -132,6 +132,43 @@ TEST(ScanFile, PathIsShownExactlyAsGiven) {
     ExpectSameTrace(calls, ExpectedScan(path.string(), found));
 }
 
+#ifndef _WIN32
+// A Linux file name is any bytes but NUL and '/'. The file is opened by its exact bytes and
+// its path shown as valid UTF-8: each byte that is no part of a well-formed sequence as
+// \xNN, the well-formed ones as they are.
+TEST(ScanFile, PathThatIsNotUtf8IsOpenedAsGivenAndShownEscaped) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"0xFF and a lone lead byte", "caf\xFF \xC3.exe", "caf\\xFF \\xC3.exe"},
+        {"a lead byte cut short", "\xE2\x82x.exe", "\\xE2\\x82x.exe"},
+        {"a lead byte before a whole sequence", "\xE2\xC3\xA9.exe", "\\xE2\xC3\xA9.exe"},
+        {"overlong '/' in two bytes", "\xC0\xAF.exe", "\\xC0\\xAF.exe"},
+        {"overlong '/' in three bytes", "\xE0\x80\xAF.exe", "\\xE0\\x80\\xAF.exe"},
+        {"a surrogate", "\xED\xA0\x80.exe", "\\xED\\xA0\\x80.exe"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80.exe", "\\xF4\\x90\\x80\\x80.exe"},
+        {"a lone continuation byte", "\x80.exe", "\\x80.exe"},
+        {"the largest of each length", "\x7F\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF.exe",
+         "\x7F\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF.exe"},
+        {"the smallest of each length", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80.exe",
+         "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80.exe"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path path = dir.Path() / c.name;
+        std::ofstream(path, std::ios::binary) << "Registry";
+        ASSERT_TRUE(std::filesystem::exists(path));
+        std::bitset<15> found;
+        found[6] = true;
+        ExpectSameTrace(Scan(path), ExpectedScan(dir.Path().string() + "/" + c.shown, found));
+    }
+}
+#endif
+
 TEST(ScanFile, RepeatScanGivesTheSameReport) {
     // Each scan against the expected report: equal but wrong reports would pass a
     // comparison of the two, and the second catches state left over from the first.

@@ -54,9 +54,11 @@ struct ReportRow {
 // Hands one row to the view: insert, the two sub-items, bold, colour, finding tooltip.
 void WriteRow(ReportView& view, const ReportRow& row);
 
-// Scans the file at path (UTF-8, shown exactly as given) and writes every status
-// message and row through view. A file that cannot be read ends the scan with a
-// status message that names the failure.
+// Scans the file at path and writes every status message and row through view. The
+// path is the bytes the system names the file by, UTF-8 on Windows; where the report shows
+// it, it is shown exactly as given when it is UTF-8, and each byte that is not part of
+// valid UTF-8 as \xNN (uppercase hex), so every text the view gets is UTF-8. A file that
+// cannot be read ends the scan with a status message that names the failure.
 void ScanFile(std::string_view path, ReportView& view);
 
 }  // namespace mReport
