@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -13,18 +14,20 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <QUrl>
 #include <limits>
 #include <string>
 
+#include "Desktop.h"
 #include "FormsQt.h"
+#include "MsgBox.h"
 #include "tarnovel/forms/BuildInfo.h"
 #include "tarnovel/forms/Form1.h"
 #include "tarnovel/forms/HarmlessText.h"
@@ -59,6 +62,7 @@ QString HarmlessToolTip(std::string_view utf8) {
 }
 
 QString DefaultChooseFile(QWidget* parent, const QString& proposedFileName, const QString& filter) {
+    Desktop::KeepNoFileDialogSettings();
     return QFileDialog::getOpenFileName(parent, QString(), proposedFileName, filter);
 }
 
@@ -69,6 +73,19 @@ QString DroppedLocalPath(const QMimeData* data) {
     }
     const QUrl url = data->urls().constFirst();
     return url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : QString();
+}
+
+// The dropped file with its exact bytes where the raw list gives them, else as Qt reads
+// the URL.
+std::optional<FileNames::FileName> DroppedFileName(const QMimeData* data) {
+    if (std::optional<FileNames::FileName> exact = FileNames::DroppedFile(data)) {
+        return exact;
+    }
+    const QString path = DroppedLocalPath(data);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return FileNames::FileName{path, path.toUtf8()};
 }
 
 // A frame that the window names for no screen reader is named after its caption.
@@ -96,7 +113,11 @@ Form1::Form1(QWidget* parent)
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       chooseFile_(DefaultChooseFile),
       shellOpen_(mFileScan::ShellOpen),
-      scanFile_(mReport::ScanFile) {
+      scanFile_(mReport::ScanFile),
+      showMessage_([this](const QString& title, const QString& text) {
+          MsgBox box(title, text, windowIcon());
+          box.exec();
+      }) {
     setObjectName(Text(D::kForm.name));
     setWindowTitle(Text(D::kForm.caption));
     setWindowIcon(QIcon(QStringLiteral(":/assets/tarnovel.svg")));
@@ -109,6 +130,7 @@ Form1::Form1(QWidget* parent)
     BuildMenu();
     BuildControls();
     Form_Load();
+    MatchTheDesktop();
 
     // The client area is fixed; the menu bar comes on top of it, as its height varies
     // with the platform's style.
@@ -119,6 +141,7 @@ Form1::Form1(QWidget* parent)
         place.moveCenter(screen->availableGeometry().center());
         move(place.topLeft());
     }
+    Desktop::CentreAgainOnceFramed(this);
     WidgetOf(this, D::kForm.firstFocus)->setFocus(Qt::OtherFocusReason);
 }
 
@@ -251,21 +274,35 @@ void Form1::scan_Click() {
     }
     ClearRows();
     SetStatus(D::kScanStarted);
-    // The scan does not return to the event loop, so the emptied list is drawn now.
+    // The scan does not return to the event loop, so the window is drawn now, whole: where
+    // the closed menu lay over it the screen still shows the menu. The emptied list is
+    // drawn apart, as a repaint of the window leaves its old rows on the screen.
+    repaint();
     ListView1->viewport()->repaint();
-    StatusPanel1->repaint();
-    const QByteArray utf8 = path.toUtf8();
-    scanFile_(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), *this);
+    const QByteArray bytes = PathToScan();
+    scanFile_(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), *this);
+    ShowCurrentRow();
+}
+
+QByteArray Form1::PathToScan() const {
+    const QString text = Text1->text();
+    return text == shownFile_.shown ? shownFile_.bytes : text.toUtf8();
+}
+
+void Form1::ShowFileName(const FileNames::FileName& file) {
+    shownFile_ = file;
+    Text1->setText(file.shown);
 }
 
 void Form1::Command1_Click() {
     const QString chosen = chooseFile_(this, cmdgFileName_, Text(D::kBrowseFilter));
     if (!chosen.isEmpty()) {
         cmdgFileName_ = chosen;
+        cmdgFileBytes_ = FileNames::ChosenFile(chosen);
     }
     // Cancel hands back the name chosen before, which then replaces what was typed.
     if (!cmdgFileName_.isEmpty()) {
-        Text1->setText(cmdgFileName_);
+        ShowFileName({cmdgFileName_, cmdgFileBytes_});
     }
 }
 
@@ -296,24 +333,21 @@ void Form1::closeEvent(QCloseEvent* event) {
 // The main window steps aside while a message is up and comes back where it was.
 void Form1::ShowMessage(const QString& text) {
     hide();
-    QMessageBox box(QMessageBox::Information, Text(D::kMessageTitle), text, QMessageBox::Ok);
-    box.setWindowIcon(windowIcon());
-    box.exec();
+    showMessage_(Text(D::kMessageTitle), text);
     show();
 }
 
 // ---- Dropping a file -------------------------------------------------------------------
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DroppedLocalPath(event->mimeData()).isEmpty()) {
+    if (DroppedFileName(event->mimeData())) {
         event->acceptProposedAction();
     }
 }
 
 void Form1::dropEvent(QDropEvent* event) {
-    const QString path = DroppedLocalPath(event->mimeData());
-    if (!path.isEmpty()) {
-        Text1->setText(path);
+    if (const std::optional<FileNames::FileName> file = DroppedFileName(event->mimeData())) {
+        ShowFileName(*file);
         event->acceptProposedAction();
     }
 }
@@ -333,13 +367,25 @@ bool IsFileMenuKey(const QEvent* event) {
            key->modifiers() == Qt::AltModifier;
 }
 
+// Alt with a key that is no access key: the line edit would take its letter as typed. Alt
+// with Ctrl is AltGr on Windows, which types characters of its own.
+bool IsAltChordText(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers();
+    return modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier) &&
+           !key->text().isEmpty() && key->text().front().isPrint();
+}
+
 }  // namespace
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
     // Alt+F opens the "&File" menu, as a menu's access key goes first on Windows; the
     // frame "&File" and the label "&File Name:" that share it would otherwise take turns
     // with the menu.
-    if (IsFileMenuKey(event)) {
+    if (IsFileMenuKey(event) && IsKeyOfThisWindow(watched)) {
         if (event->type() == QEvent::KeyPress) {
             menuBar()->setActiveAction(fileMenu_->menuAction());
         }
@@ -354,13 +400,23 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         info_ = nullptr;
         return false;
     }
+    if (Desktop::PressFocusedButtonOnEnter(watched, event)) {
+        return true;
+    }
+    if (watched == Text1 && IsAltChordText(event)) {
+        event->accept();
+        return true;
+    }
+    if (watched == ListView1 && event->type() == QEvent::FocusIn) {
+        ShowCurrentRow();
+    }
     // The box itself would insert the URL's text; a local file gives its path instead.
     if (watched == Text1) {
         switch (event->type()) {
             case QEvent::DragEnter:
             case QEvent::DragMove: {
                 auto* drag = static_cast<QDragMoveEvent*>(event);
-                if (!DroppedLocalPath(drag->mimeData()).isEmpty()) {
+                if (DroppedFileName(drag->mimeData())) {
                     drag->acceptProposedAction();
                     return true;
                 }
@@ -368,9 +424,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             }
             case QEvent::Drop: {
                 auto* drop = static_cast<QDropEvent*>(event);
-                const QString path = DroppedLocalPath(drop->mimeData());
-                if (!path.isEmpty()) {
-                    Text1->setText(path);
+                if (const std::optional<FileNames::FileName> file =
+                        DroppedFileName(drop->mimeData())) {
+                    ShowFileName(*file);
                     drop->acceptProposedAction();
                     return true;
                 }
@@ -385,9 +441,16 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- ReportView ------------------------------------------------------------------------
 
+// The row that sub-item calls act on, or null when they go nowhere: after a refused row
+// quietly, with no row at all with a warning.
 QTreeWidgetItem* Form1::TopRow() const {
+    if (rowRefused_) {
+        return nullptr;
+    }
     QTreeWidgetItem* top = ListView1->topLevelItem(0);
-    Q_ASSERT_X(top != nullptr, "Form1", "a sub-item needs a row");
+    if (top == nullptr) {
+        qWarning("Form1: a sub-item call with no row in the list; refused");
+    }
     return top;
 }
 
@@ -402,6 +465,7 @@ bool Form1::HasRowKey(const QString& key) const {
 
 void Form1::ClearRows() {
     ListView1->clear();
+    rowRefused_ = false;
 }
 
 void Form1::SetStatus(std::string_view text) {
@@ -410,7 +474,14 @@ void Form1::SetStatus(std::string_view text) {
 
 void Form1::InsertRowAtTop(std::string_view key, int icon) {
     const QString rowKey = FromUtf8(key);
-    Q_ASSERT_X(!HasRowKey(rowKey), "Form1::InsertRowAtTop", "row keys are unique in the list");
+    // The list's rules are the scan's to keep; a slip in it costs its row, never the window.
+    const bool repeated = HasRowKey(rowKey);
+    rowRefused_ = repeated || icon < 1 || icon > static_cast<int>(imageList1_.size());
+    if (rowRefused_) {
+        qWarning("Form1: row \"%s\" with icon %d refused: %s", qUtf8Printable(rowKey), icon,
+                 repeated ? "the key is in the list already" : "no such icon");
+        return;
+    }
     auto* row = new QTreeWidgetItem();
     row->setData(0, kKeyRole, rowKey);
     row->setData(0, kIconRole, icon);
@@ -420,14 +491,18 @@ void Form1::InsertRowAtTop(std::string_view key, int icon) {
 
 void Form1::AddSubItem(int column, std::string_view key, std::string_view text,
                        std::optional<std::string_view> toolTip) {
-    Q_ASSERT(column == kOptionColumn || column == kStatusColumn);
-    QTreeWidgetItem* row = TopRow();
+    QTreeWidgetItem* row = SubItemRow(column);
+    if (row == nullptr) {
+        return;
+    }
     const QString subItemKey = FromUtf8(key);
     // The other sub-item of the row, which must not carry the same key.
-    Q_ASSERT_X(
-        row->data(column == kOptionColumn ? kStatusColumn : kOptionColumn, kKeyRole).toString() !=
-            subItemKey,
-        "Form1::AddSubItem", "sub-item keys are unique in their row");
+    if (row->data(column == kOptionColumn ? kStatusColumn : kOptionColumn, kKeyRole).toString() ==
+        subItemKey) {
+        qWarning("Form1: sub-item \"%s\" refused: its row holds the key already",
+                 qUtf8Printable(subItemKey));
+        return;
+    }
     row->setData(column, kKeyRole, subItemKey);
     row->setText(column, Harmless(text));
     if (toolTip) {
@@ -436,15 +511,70 @@ void Form1::AddSubItem(int column, std::string_view key, std::string_view text,
 }
 
 void Form1::SetSubItemBold(int column) {
-    QFont bold = ListView1->font();
-    bold.setBold(true);
-    TopRow()->setFont(column, bold);
+    if (QTreeWidgetItem* row = SubItemRow(column)) {
+        QFont bold = ListView1->font();
+        bold.setBold(true);
+        row->setFont(column, bold);
+    }
 }
 
 void Form1::SetSubItemForeColor(int column, mReport::Colour colour) {
-    TopRow()->setForeground(column, QColor(colour.red, colour.green, colour.blue));
+    if (QTreeWidgetItem* row = SubItemRow(column)) {
+        row->setForeground(column, QColor(colour.red, colour.green, colour.blue));
+    }
 }
 
 void Form1::SetSubItemToolTip(int column, std::string_view text) {
-    TopRow()->setToolTip(column, HarmlessToolTip(text));
+    if (QTreeWidgetItem* row = SubItemRow(column)) {
+        row->setToolTip(column, HarmlessToolTip(text));
+    }
+}
+
+// The top row for a call on one of its sub-items, which are columns 1 and 2.
+QTreeWidgetItem* Form1::SubItemRow(int column) const {
+    if (column != kOptionColumn && column != kStatusColumn) {
+        qWarning("Form1: a call on sub-item %d refused: there are sub-items 1 and 2", column);
+        return nullptr;
+    }
+    return TopRow();
+}
+
+// ---- The window as the desktop's own ---------------------------------------------------
+
+// The list's current row is where its keyboard focus is drawn, across the whole row; the
+// top row becomes current once there are rows, and stays unselected.
+void Form1::ShowCurrentRow() {
+    if (ListView1->currentItem() == nullptr && ListView1->topLevelItemCount() > 0) {
+        ListView1->setCurrentItem(ListView1->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+    }
+}
+
+// Qt's own style puts a group box's caption above its frame, popup menus, being windows
+// of their own, take the application's font, and a list shows its keyboard focus on one
+// cell, here the empty icon cell. The frames here are drawn with the caption on their
+// line, the menus take the window's font, as the menu bar does, and the list's focus spans
+// its current row.
+void Form1::MatchTheDesktop() {
+    // One style for the frames of every window, which lives as long as the application.
+    static QPointer<QStyle> frameStyle;
+    if (frameStyle == nullptr) {
+        frameStyle = QStyleFactory::create(QStringLiteral("Windows"));
+        if (frameStyle != nullptr) {
+            frameStyle->setParent(QCoreApplication::instance());
+        }
+    }
+    if (frameStyle != nullptr) {
+        for (QGroupBox* frame : findChildren<QGroupBox*>()) {
+            frame->setStyle(frameStyle);
+        }
+    }
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        menu->setFont(font());
+    }
+    ListView1->setAllColumnsShowFocus(true);
+}
+
+// Keys that reach this filter from the information dialog are the dialog's.
+bool Form1::IsKeyOfThisWindow(const QObject* watched) const {
+    return watched->isWidgetType() && static_cast<const QWidget*>(watched)->window() == this;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "FileNames.h"
 #include "frminfo.h"
 #include "tarnovel/forms/Form1.h"
 #include "tarnovel/mReport.h"
@@ -40,6 +41,8 @@ class Form1 : public QMainWindow, public mReport::ReportView {
     using FileChooser = std::function<QString(QWidget* parent, const QString& proposedFileName,
                                               const QString& filter)>;
     using Scanner = std::function<void(std::string_view path, mReport::ReportView& view)>;
+    // A message under a title, answered with OK; the call returns once it is answered.
+    using MessageFunction = std::function<void(const QString& title, const QString& text)>;
 
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
@@ -47,13 +50,17 @@ class Form1 : public QMainWindow, public mReport::ReportView {
     void SetFileChooser(FileChooser chooseFile) { chooseFile_ = std::move(chooseFile); }
     void SetShellOpen(frminfo::ShellOpenFunction shellOpen) { shellOpen_ = std::move(shellOpen); }
     void SetScanner(Scanner scanFile) { scanFile_ = std::move(scanFile); }
+    void SetMessageBox(MessageFunction showMessage) { showMessage_ = std::move(showMessage); }
 
     // ImageList1's picture at a 1-based index, 1 to forms::Form1::kImageCount.
     [[nodiscard]] QIcon ImageList1(int index) const;
     // The information dialog while it exists, shown or hidden; null otherwise.
     [[nodiscard]] frminfo* InformationDialog() const { return info_; }
 
-    // ReportView over ListView1 and StatusBar1.
+    // ReportView over ListView1 and StatusBar1. A call that would break the list's rules
+    // (a row key already in the list, a sub-item key its row already holds, a sub-item
+    // while no row is there to take it, an icon or column that does not exist) is refused
+    // with a warning, and so are the sub-item calls that follow a refused row.
     void ClearRows() override;
     void SetStatus(std::string_view text) override;
     void InsertRowAtTop(std::string_view key, int icon) override;
@@ -82,7 +89,14 @@ class Form1 : public QMainWindow, public mReport::ReportView {
 
     void ShowMessage(const QString& text);
     [[nodiscard]] QTreeWidgetItem* TopRow() const;
+    [[nodiscard]] QTreeWidgetItem* SubItemRow(int column) const;
     [[nodiscard]] bool HasRowKey(const QString& key) const;
+
+    void ShowFileName(const FileNames::FileName& file);
+    [[nodiscard]] QByteArray PathToScan() const;
+    void ShowCurrentRow();
+    void MatchTheDesktop();
+    [[nodiscard]] bool IsKeyOfThisWindow(const QObject* watched) const;
 
     QMenu* fileMenu_ = nullptr;
     QLineEdit* Text1 = nullptr;
@@ -94,9 +108,16 @@ class Form1 : public QMainWindow, public mReport::ReportView {
     // cmdg's file name: the path last chosen in the file-open dialog, for the life of
     // the window.
     QString cmdgFileName_;
+    QByteArray cmdgFileBytes_;
+    // The file name a drop or the file dialog put into Text1, with its exact bytes, which
+    // the scan gets while the box shows that name.
+    FileNames::FileName shownFile_;
+    // The last InsertRowAtTop was refused: its sub-items go nowhere.
+    bool rowRefused_ = false;
     QPointer<frminfo> info_;
 
     FileChooser chooseFile_;
     frminfo::ShellOpenFunction shellOpen_;
     Scanner scanFile_;
+    MessageFunction showMessage_;
 };

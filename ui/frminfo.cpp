@@ -12,6 +12,7 @@
 #include "FormsQt.h"
 #include "tarnovel/forms/BuildInfo.h"
 #include "tarnovel/forms/frminfo.h"
+#include "Desktop.h"
 
 namespace D = forms::frminfo;
 using FormsQt::Text;
@@ -74,6 +75,7 @@ frminfo::frminfo(const QIcon& windowIcon, ShellOpenFunction shellOpen)
     Command1 = new QPushButton(Text(D::kCommand1.caption), this);
     FormsQt::Describe(Command1, D::kCommand1);
     connect(Command1, &QPushButton::clicked, this, &frminfo::Command1_Click);
+    Command1->installEventFilter(this);
 
     Form_Load(windowIcon);
 
@@ -82,6 +84,7 @@ frminfo::frminfo(const QIcon& windowIcon, ShellOpenFunction shellOpen)
         place.moveCenter(screen->availableGeometry().center());
         move(place.topLeft());
     }
+    Desktop::CentreAgainOnceFramed(this);
 }
 
 void frminfo::Form_Load(const QIcon& windowIcon) {
@@ -96,6 +99,9 @@ void frminfo::showEvent(QShowEvent* event) {
 }
 
 bool frminfo::eventFilter(QObject* watched, QEvent* event) {
+    if (Desktop::PressFocusedButtonOnEnter(watched, event)) {
+        return true;
+    }
     // A click is a release of the left button over the label that it was pressed on.
     if (watched == Label7 && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);

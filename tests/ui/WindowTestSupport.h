@@ -1,48 +1,28 @@
-// What the window tests share: answering modal message boxes from a timer, and reading
-// a geometry in twips.
+// What the window tests share: the message boxes a window showed, read through its seam,
+// and a geometry in twips.
 #pragma once
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
+#include <QList>
+#include <QRect>
+#include <QString>
 #include <QWidget>
+
+#include "Form1.h"
 
 namespace tarnovel::testing {
 
-// What a message box showed, and whether the main window was hidden meanwhile.
+// One message box, and whether the main window was hidden while it was up.
 struct SeenMessage {
-    bool shown = false;
     QString title;
     QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttons = 0;
     bool mainWindowHidden = false;
 };
 
-// Presses OK on the next modal message box once it is up, noting what it showed.
-// Gives up after about ten seconds, so a box that never comes does not hang the test.
-inline void AnswerNextMessageBox(SeenMessage& seen, const QWidget* mainWindow) {
-    auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, &seen, mainWindow] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible()) {
-            if (++*tries > 1000) {
-                poll->deleteLater();
-            }
-            return;
-        }
-        seen.shown = true;
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.icon = box->icon();
-        seen.buttons = static_cast<int>(box->buttons().size());
-        seen.mainWindowHidden = mainWindow->isHidden();
-        box->button(QMessageBox::Ok)->click();
-        poll->deleteLater();
-    });
-    poll->start(10);
+// A message-box seam that notes each message and answers it at once.
+inline Form1::MessageFunction RecordMessages(QList<SeenMessage>& seen, const QWidget* mainWindow) {
+    return [&seen, mainWindow](const QString& title, const QString& text) {
+        seen.append({title, text, mainWindow->isHidden()});
+    };
 }
 
 // The window layout is in twips, 15 to the pixel.

@@ -8,22 +8,27 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "Form1.h"
+#include "MsgBox.h"
 #include "StringTable.h"
 #include "TempDir.h"
 #include "WindowTestSupport.h"
 #include "tarnovel/mReport.h"
 
-using tarnovel::testing::AnswerNextMessageBox;
+using tarnovel::testing::RecordMessages;
 using tarnovel::testing::SeenMessage;
 using tarnovel::testing::TempDir;
 using tarnovel::testing::TwipsRect;
@@ -129,17 +134,31 @@ class Form1Test : public QObject {
     void startsWithTheWebSiteLineAndTheFocusInTheBox();
     void tabOrderIsBoxButtonList();
     void altFOpensTheFileMenuFromEveryControl();
+    void altChordsNeverTypeIntoTheBox_data();
+    void altChordsNeverTypeIntoTheBox();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void tabbingIntoTheListShowsItsCurrentRow();
+    void framesDrawTheirCaptionsOnTheirLine();
+    void menusTakeTheWindowsFont();
+    void centredOnTheScreenFrameIncluded();
     void everyControlHasAnAccessibleName();
     void imageListHoldsEightDistinctPictures();
     void scanShowsTheReportNewestFirst();
     void eachScanStartsFromAnEmptyList();
+    void scanDrawsTheWholeWindowFirst();
+    void aScanThatBreaksTheListsRulesCostsOnlyItsRows();
     void emptyPathShowsTheMessageWithTheWindowHidden();
     void blankPathIsScanned();
     void aboutShowsItsMessage();
+    void messageBoxBreaksOnlyWhereItsTextDoes();
     void browseKeepsTheChosenName();
     void unreadablePathShowsItsFailure_data();
     void unreadablePathShowsItsFailure();
     void droppedFileGivesItsPath();
+    void fileNameThatIsNotUtf8IsScannedByItsBytes_data();
+    void fileNameThatIsNotUtf8IsScannedByItsBytes();
+    void chosenNamesThatShowAlikeAreNotGuessed();
     void informationOpensOneDialog();
     void okHidesTheDialogCloseBoxDestroysIt();
     void exitAndCloseBoxEndWithTheDialog_data();
@@ -386,6 +405,135 @@ void Form1Test::altFOpensTheFileMenuFromEveryControl() {
     QCOMPARE(QApplication::focusWidget(), Control<QWidget>("ListView1"));
 }
 
+void Form1Test::altChordsNeverTypeIntoTheBox_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Alt+S") << int(Qt::Key_S) << int(Qt::AltModifier);
+    QTest::newRow("Alt+Shift+S") << int(Qt::Key_S) << int(Qt::AltModifier | Qt::ShiftModifier);
+    QTest::newRow("Alt+Q") << int(Qt::Key_Q) << int(Qt::AltModifier);
+    QTest::newRow("Alt+1") << int(Qt::Key_1) << int(Qt::AltModifier);
+    QTest::newRow("Alt+space") << int(Qt::Key_Space) << int(Qt::AltModifier);
+}
+
+void Form1Test::altChordsNeverTypeIntoTheBox() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* box = Control<QLineEdit>("Text1");
+    box->setText(QStringLiteral("/home/user/cafe.exe"));
+    box->setFocus();
+    QTest::keyClick(box, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(box->text(), QStringLiteral("/home/user/cafe.exe"));
+    // The same key without Alt types as ever.
+    QTest::keyClick(box, static_cast<Qt::Key>(key),
+                    Qt::KeyboardModifiers(modifiers) & ~Qt::AltModifier);
+    QCOMPARE(box->text().size(), QStringLiteral("/home/user/cafe.exe").size() + 1);
+}
+
+void Form1Test::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+}
+
+void Form1Test::enterPressesTheFocusedButton() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    int opened = 0;
+    form->SetFileChooser([&opened](QWidget*, const QString&, const QString&) {
+        ++opened;
+        return QString();
+    });
+    auto* button = Control<QPushButton>("Command1");
+    button->setFocus();
+    QTest::keyClick(button, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(opened, 1);
+    // Enter in the box is no press of the button.
+    QTest::keyClick(Control<QLineEdit>("Text1"), static_cast<Qt::Key>(key),
+                    Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(opened, 1);
+}
+
+// Once the list has rows, the keyboard's way into it shows where it stands: a current row,
+// drawn as such across the whole row, and nothing selected or changed.
+void Form1Test::tabbingIntoTheListShowsItsCurrentRow() {
+    const auto path = dir->Write("sample scan.exe", FixtureBytes());
+    const QString shown = QString::fromStdString(path.string());
+    Scan(shown);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* list = Control<QTreeWidget>("ListView1");
+    const QTreeWidgetItem* top = list->topLevelItem(0);
+    // The top row's Status cell, far from the empty icon cell.
+    const QRect statusCell(list->header()->sectionViewportPosition(2),
+                           list->visualItemRect(top).top(), list->header()->sectionSize(2),
+                           list->visualItemRect(top).height());
+    const QImage unfocused = list->viewport()->grab(statusCell).toImage();
+
+    Control<QLineEdit>("Text1")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+    QCOMPARE(list->currentItem(), top);
+    QVERIFY(list->selectedItems().isEmpty());
+    QVERIFY2(list->viewport()->grab(statusCell).toImage() != unfocused,
+             "the current row looks as it does without the focus");
+    CompareList(FixtureReport(shown));
+
+    // Down moves the current row, as the user expects of a list.
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentItem(), list->topLevelItem(1));
+}
+
+// A frame's line runs through the middle of its caption, and the controls inside lie below
+// it: the line is found down the frame's right end, past every control.
+void Form1Test::framesDrawTheirCaptionsOnTheirLine() {
+    for (const char* name : {"Frame2", "Frame3"}) {
+        auto* frame = Control<QGroupBox>(name);
+        const QImage picture = frame->grab().toImage();
+        const int x = frame->width() - 5;
+        const QRgb background = picture.pixel(x, 0);
+        int line = 0;
+        while (line < picture.height() && picture.pixel(x, line) == background) {
+            ++line;
+        }
+        const int caption = frame->fontMetrics().height();
+        QVERIFY2(line > 0 && line < caption, name);
+        QVERIFY2(std::abs(line - caption / 2) <= 2, qPrintable(QString::number(line)));
+        int lowestTop = frame->height();
+        for (const QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            lowestTop = std::min(lowestTop, child->geometry().top());
+            QVERIFY2(child->geometry().right() < x, name);
+        }
+        QVERIFY2(lowestTop > line + 2, name);
+    }
+}
+
+void Form1Test::menusTakeTheWindowsFont() {
+    const QFontInfo bar(form->menuBar()->font());
+    for (const char* name : {"file", "help"}) {
+        const QFont font = form->findChild<QMenu*>(QString::fromLatin1(name))->font();
+        QCOMPARE(font.family(), QStringLiteral("Arial"));
+        QCOMPARE(font.pointSizeF(), 8.25);
+        QCOMPARE(QFontInfo(font).family(), bar.family());
+        QCOMPARE(QFontInfo(font).pointSizeF(), bar.pointSizeF());
+    }
+}
+
+// The frame counts: the window sits centred once it is framed. Offscreen the frame is the
+// platform's own thin one; form1_test_framed runs this under a window manager, whose frame
+// has a title bar.
+void Form1Test::centredOnTheScreenFrameIncluded() {
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    const auto offCentre = [this, screenCentre] {
+        return (form->frameGeometry().center() - screenCentre).manhattanLength();
+    };
+    QTRY_VERIFY2(offCentre() <= 1, qPrintable(QString::number(offCentre())));
+    QVERIFY2(form->frameGeometry().height() > form->height(), "no frame to count");
+}
+
 void Form1Test::everyControlHasAnAccessibleName() {
     for (const char* name :
          {"Frame1", "Frame2", "Frame3", "Text1", "Command1", "ListView1", "StatusBar1", "Label1"}) {
@@ -446,6 +594,139 @@ void Form1Test::eachScanStartsFromAnEmptyList() {
     QCOMPARE(Status(), QStringLiteral("0 Item(s) Found..."));
 }
 
+namespace {
+
+// Notes every region painted in a window and in the widgets it holds, in the window's own
+// coordinates.
+class PaintRecorder : public QObject {
+  public:
+    explicit PaintRecorder(QWidget* window) : window_(window) {
+        window->installEventFilter(this);
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (child->window() == window) {
+                child->installEventFilter(this);
+            }
+        }
+    }
+    QRegion painted;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            painted += static_cast<QPaintEvent*>(event)->region().translated(
+                widget->mapTo(window_, QPoint()));
+        }
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+};
+
+QString Describe(const QRect& rect) {
+    return QStringLiteral("from %1,%2 size %3x%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+}  // namespace
+
+// A scan never returns to the event loop until it ends, so the window must be drawn whole
+// before it starts: the menu it came from is closed and gone from the picture, the list
+// empty and the status set.
+void Form1Test::scanDrawsTheWholeWindowFirst() {
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    const auto path = dir->Write("sample scan.exe", FixtureBytes());
+    Scan(QString::fromStdString(path.string()));
+    auto* file = form->findChild<QMenu*>(QStringLiteral("file"));
+    QTest::keyClick(Control<QWidget>("Text1"), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(file->isVisible());
+    QTest::qWait(50);  // whatever the menu's opening left to draw
+
+    PaintRecorder recorder(form.get());
+    bool scanned = false;
+    form->SetScanner([&](std::string_view, mReport::ReportView&) {
+        scanned = true;
+        QVERIFY(!file->isVisible());
+        // Drawn whole: where the menu lay over the window, a window manager's desktop shows
+        // the menu's picture until the window draws itself there.
+        const QRegion undrawn = QRegion(form->rect()).subtracted(recorder.painted);
+        QVERIFY2(undrawn.isEmpty(), qPrintable("undrawn " + Describe(undrawn.boundingRect())));
+        QCOMPARE(Control<QTreeWidget>("ListView1")->topLevelItemCount(), 0);
+        QCOMPARE(Status(), QStringLiteral("File Scanning Started"));
+        // What the screen shows of the window, against the window drawn afresh.
+        const QImage shown = form->screen()->grabWindow(form->winId()).toImage();
+        const QImage current = form->grab().toImage().convertToFormat(shown.format());
+        QCOMPARE(shown.size(), current.size());
+        QRect stale;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (shown.pixel(x, y) != current.pixel(x, y)) {
+                    stale |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        QVERIFY2(stale.isEmpty(), qPrintable("stale " + Describe(stale)));
+    });
+    QTest::keyClick(file, Qt::Key_S);
+    QVERIFY(scanned);
+}
+
+// The scan keeps the list's rules; where it slips, the window refuses the call, says so
+// and goes on, and the rest of the report is as written.
+void Form1Test::aScanThatBreaksTheListsRulesCostsOnlyItsRows() {
+    const auto row = [](const char* key, const char* text) {
+        mReport::ReportRow written;
+        written.Key = key;
+        written.OptionText = text;
+        written.OptionToolTip = text;
+        written.StatusText = "Clean";
+        written.Bold = true;
+        written.StatusColour = mReport::Colour{255, 0, 0};
+        return written;
+    };
+    form->SetScanner([&row](std::string_view, mReport::ReportView& view) {
+        view.ClearRows();
+        view.AddSubItem(1, "early", "before any row", std::nullopt);
+        view.SetSubItemBold(2);
+        mReport::WriteRow(view, row("A", "first"));
+        mReport::WriteRow(view, row("B", "second"));
+        mReport::WriteRow(view, row("A", "again"));  // and its sub-items with it
+        view.InsertRowAtTop("C", 1);
+        view.AddSubItem(1, "C", "third", "tip");
+        view.AddSubItem(2, "C", "same key", std::nullopt);
+        view.SetSubItemToolTip(3, "no such column");
+        view.InsertRowAtTop("D", 9);
+        view.AddSubItem(1, "D", "fourth", std::nullopt);
+        view.SetStatus("Done");
+    });
+    const QStringList warnings{"sub-item call with no row", "sub-item call with no row",
+                               "row \"A\" .*in the list",   "sub-item \"C\" refused",
+                               "sub-item 3 refused",        "row \"D\" with icon 9 refused"};
+    for (const QString& warning : warnings) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+    }
+    Scan(QStringLiteral("any.exe"));
+
+    QVERIFY(form->isVisible());
+    QCOMPARE(Status(), QStringLiteral("Done"));
+    const auto* list = Control<QTreeWidget>("ListView1");
+    QStringList rows;
+    for (int index = 0; index < list->topLevelItemCount(); ++index) {
+        const QTreeWidgetItem* item = list->topLevelItem(index);
+        rows.append(item->data(0, Form1::kKeyRole).toString() + "|" + item->text(1) + "|" +
+                    item->toolTip(1) + "|" + item->text(2) + "|" +
+                    QString::number(item->font(1).bold()));
+    }
+    QCOMPARE(rows,
+             (QStringList{"C|third|tip||0", "B|second|second|Clean|1", "A|first|first|Clean|1"}));
+    // The refused row A wrote nothing on B, the top row of the moment.
+    QCOMPARE(list->topLevelItem(1)->data(1, Form1::kKeyRole).toString(), QStringLiteral("B"));
+}
+
 void Form1Test::emptyPathShowsTheMessageWithTheWindowHidden() {
     const auto path = dir->Write("kept.exe", FixtureBytes());
     Scan(QString::fromStdString(path.string()));
@@ -453,16 +734,14 @@ void Form1Test::emptyPathShowsTheMessageWithTheWindowHidden() {
 
     bool scanned = false;
     form->SetScanner([&scanned](std::string_view, mReport::ReportView&) { scanned = true; });
-    SeenMessage seen;
-    AnswerNextMessageBox(seen, form.get());
+    QList<SeenMessage> seen;
+    form->SetMessageBox(RecordMessages(seen, form.get()));
     Scan(QString());
 
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.title, QStringLiteral("Tarnovel"));
-    QCOMPARE(seen.text, QStringLiteral("Please Select A File For Scanning..."));
-    QCOMPARE(seen.icon, QMessageBox::Information);
-    QCOMPARE(seen.buttons, 1);
-    QVERIFY(seen.mainWindowHidden);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].title, QStringLiteral("Tarnovel"));
+    QCOMPARE(seen[0].text, QStringLiteral("Please Select A File For Scanning..."));
+    QVERIFY(seen[0].mainWindowHidden);
     QVERIFY(form->isVisible());
     QCOMPARE(form->pos(), place);
     QVERIFY(!scanned);
@@ -479,16 +758,50 @@ void Form1Test::blankPathIsScanned() {
 }
 
 void Form1Test::aboutShowsItsMessage() {
-    SeenMessage seen;
-    AnswerNextMessageBox(seen, form.get());
+    QList<SeenMessage> seen;
+    form->SetMessageBox(RecordMessages(seen, form.get()));
     Action("about")->trigger();
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.title, QStringLiteral("Tarnovel"));
-    QCOMPARE(seen.text, QStringLiteral("This Program Was Created To Help Keep Your Overall Yahoo! "
-                                       "Experience More Enjoyable\r\nJust Choose A File To Scan!"));
-    QCOMPARE(seen.icon, QMessageBox::Information);
-    QVERIFY(seen.mainWindowHidden);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].title, QStringLiteral("Tarnovel"));
+    QCOMPARE(seen[0].text,
+             QStringLiteral("This Program Was Created To Help Keep Your Overall Yahoo! "
+                            "Experience More Enjoyable\r\nJust Choose A File To Scan!"));
+    QVERIFY(seen[0].mainWindowHidden);
     QVERIFY(form->isVisible());
+}
+
+// The box the seam stands for: the information icon, OK alone, and each line of the text
+// drawn whole, broken only where the text breaks.
+void Form1Test::messageBoxBreaksOnlyWhereItsTextDoes() {
+    QList<SeenMessage> seen;
+    form->SetMessageBox(RecordMessages(seen, form.get()));
+    Action("about")->trigger();
+    Scan(QString());
+    QCOMPARE(seen.size(), 2);
+    for (const SeenMessage& message : seen) {
+        MsgBox box(message.title, message.text, form->windowIcon());
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(box.windowTitle(), message.title);
+        QCOMPARE(box.icon(), QMessageBox::Information);
+        QCOMPARE(box.buttons().size(), 1);
+        QVERIFY(box.button(QMessageBox::Ok) != nullptr);
+        QVERIFY(!box.windowIcon().isNull());
+
+        const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->text(), message.text);
+        const QStringList lines = message.text.split(QStringLiteral("\r\n"));
+        const QFontMetrics metrics(label->font());
+        for (const QString& line : lines) {
+            QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(),
+                     qPrintable(line));
+        }
+        // As high as its lines, not one more.
+        const int drawnLines = label->contentsRect().height() / metrics.lineSpacing();
+        QCOMPARE(drawnLines, lines.size());
+        QVERIFY(box.frameGeometry().width() <= box.screen()->availableGeometry().width());
+    }
 }
 
 void Form1Test::browseKeepsTheChosenName() {
@@ -560,6 +873,85 @@ void Form1Test::droppedFileGivesItsPath() {
         QApplication::sendEvent(target == box ? box : static_cast<QWidget*>(form.get()), &drop);
         QCOMPARE(box->text(), local);
     }
+}
+
+void Form1Test::fileNameThatIsNotUtf8IsScannedByItsBytes_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("dropped on the box") << "box";
+    QTest::newRow("dropped on the window") << "window";
+    QTest::newRow("chosen in the file dialog") << "dialog";
+}
+
+// A Linux file name may be any bytes. Qt shows each byte that is not UTF-8 as U+FFFD, and
+// the UTF-8 of that text names no file; the scan gets the exact bytes while the box shows
+// the name as it was put there, and the report shows them as \xNN.
+void Form1Test::fileNameThatIsNotUtf8IsScannedByItsBytes() {
+    QFETCH(QString, way);
+    const std::string folder = "fold\xE9r";
+    const std::string name = "caf\xFF \xC3.exe";
+    std::filesystem::create_directory(dir->Path() / folder);
+    const auto path = dir->Write(folder + "/" + name, FixtureBytes());
+    const QByteArray bytes = QByteArray::fromStdString(path.string());
+    QVERIFY(!QFileInfo::exists(QString::fromUtf8(bytes)));  // its text names no file
+    QString shown = QFile::decodeName(bytes);
+
+    auto* box = Control<QLineEdit>("Text1");
+    if (way == QLatin1String("dialog")) {
+        form->SetFileChooser([&shown](QWidget*, const QString&, const QString&) { return shown; });
+        QTest::mouseClick(Control<QPushButton>("Command1"), Qt::LeftButton);
+    } else {
+        // As a file manager sends it: the bytes percent-encoded in a file:// URL.
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     "file://" + bytes.toPercentEncoding("/") + "\r\n");
+        QWidget* target = way == QLatin1String("box") ? static_cast<QWidget*>(box) : form.get();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+    }
+    QCOMPARE(box->text(), shown);
+
+    QList<QByteArray> scanned;
+    form->SetScanner([&scanned](std::string_view given, mReport::ReportView& view) {
+        scanned.append(QByteArray(given.data(), static_cast<qsizetype>(given.size())));
+        mReport::ScanFile(given, view);
+    });
+    Action("scan")->trigger();
+    QCOMPARE(scanned.value(0), bytes);
+    QCOMPARE(Status(), QStringLiteral("4 Item(s) Found..."));
+    const QString inReport = QString::fromStdString((dir->Path() / "fold\\xE9r").string()) +
+                             QStringLiteral("/caf\\xFF \\xC3.exe");
+    QCOMPARE(Control<QTreeWidget>("ListView1")->topLevelItem(0)->text(1), inReport);
+
+    // Edited, the box's text is what it says.
+    box->setFocus();
+    box->end(false);
+    QTest::keyClicks(box, "x");
+    Action("scan")->trigger();
+    QCOMPARE(scanned.value(1), (shown + "x").toUtf8());
+    QCOMPARE(Status(), QStringLiteral("Unable To Read File: No such file or directory"));
+}
+
+// Two names the dialog shows as one text: which was chosen cannot be known, and neither is
+// scanned in its place.
+void Form1Test::chosenNamesThatShowAlikeAreNotGuessed() {
+    dir->Write("a\xFE.exe", FixtureBytes());
+    dir->Write("a\xFF.exe", FixtureBytes());
+    QString shown = QFile::decodeName(QByteArray::fromStdString(dir->Path().string())) +
+                    QStringLiteral("/a\uFFFD.exe");
+    form->SetFileChooser([&shown](QWidget*, const QString&, const QString&) { return shown; });
+    QTest::mouseClick(Control<QPushButton>("Command1"), Qt::LeftButton);
+    QByteArray scanned;
+    form->SetScanner([&scanned](std::string_view given, mReport::ReportView& view) {
+        scanned = QByteArray(given.data(), static_cast<qsizetype>(given.size()));
+        mReport::ScanFile(given, view);
+    });
+    Action("scan")->trigger();
+    QCOMPARE(scanned, shown.toUtf8());
+    QCOMPARE(Status(), QStringLiteral("Unable To Read File: No such file or directory"));
 }
 
 // ---- Information dialog ------------------------------------------------------------------

@@ -2,7 +2,12 @@
 #include <QAccessible>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -22,6 +27,11 @@ class FrminfoTest : public QObject {
     void layoutMatchesTheForm();
     void showsNameVersionNoteAndLink();
     void okIsTheOnlyFocusAndHasIt();
+    void enterPressesOk_data();
+    void enterPressesOk();
+    void accessKeysBelongToTheDialog_data();
+    void accessKeysBelongToTheDialog();
+    void centredOnTheScreenFrameIncluded();
     void eachClickOnTheAddressOpensIt();
     void aReopenedDialogShowsTheSameContent_data();
     void aReopenedDialogShowsTheSameContent();
@@ -43,13 +53,17 @@ class FrminfoTest : public QObject {
     std::unique_ptr<Form1> form;
     frminfo* dialog = nullptr;
     std::vector<std::string> opened;
+    std::vector<std::string> scanned;
 };
 
 void FrminfoTest::init() {
     QApplication::setQuitOnLastWindowClosed(false);
     opened.clear();
+    scanned.clear();
     form = std::make_unique<Form1>();
     form->SetShellOpen([this](std::string_view target) { opened.emplace_back(target); });
+    form->SetScanner(
+        [this](std::string_view path, mReport::ReportView&) { scanned.emplace_back(path); });
     form->show();
     dialog = Open();
     QVERIFY(dialog != nullptr);
@@ -155,6 +169,77 @@ void FrminfoTest::okIsTheOnlyFocusAndHasIt() {
     }
 }
 
+void FrminfoTest::enterPressesOk_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("Alt+O") << int(Qt::Key_O) << int(Qt::AltModifier);
+}
+
+// Each way of pressing Ok from the keyboard hides the dialog, as a click does.
+void FrminfoTest::enterPressesOk() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QPointer<frminfo> shown = dialog;
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
+                    Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(shown != nullptr && shown->isHidden());
+    QCOMPARE(form->InformationDialog(), shown.data());
+}
+
+void FrminfoTest::accessKeysBelongToTheDialog_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Alt+F, the main window's File menu and the dialog's File Name")
+        << int(Qt::Key_F);
+    QTest::newRow("Alt+V, Version") << int(Qt::Key_V);
+    QTest::newRow("Alt+W, Web Site") << int(Qt::Key_W);
+    QTest::newRow("Alt+H, the main window's Help menu") << int(Qt::Key_H);
+    QTest::newRow("Alt+R, the main window's Results") << int(Qt::Key_R);
+}
+
+// The captions' keys point at labels, which take no focus, so they do nothing; the main
+// window's keys stay with the main window, and a letter after them starts nothing there.
+void FrminfoTest::accessKeysBelongToTheDialog() {
+    QFETCH(int, key);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto* ok = Control<QPushButton>("Command1");
+    form->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("/tmp/a.exe"));
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    QTest::qWait(50);
+    for (const QMenu* menu : form->menuBar()->findChildren<QMenu*>()) {
+        QVERIFY2(!menu->isVisible(), qPrintable(menu->title()));
+    }
+    QVERIFY(form->menuBar()->activeAction() == nullptr);
+    QVERIFY(scanned.empty());
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ok));
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(),
+             QStringLiteral("/tmp/a.exe"));
+}
+
+// Centred on the screen with its frame, as often as it is made anew (under a window manager
+// in frminfo_test_framed).
+void FrminfoTest::centredOnTheScreenFrameIncluded() {
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    for (int made = 0; made < 2; ++made) {
+        QTRY_VERIFY2((dialog->frameGeometry().center() - screenCentre).manhattanLength() <= 1,
+                     qPrintable(QString::number(
+                         (dialog->frameGeometry().center() - screenCentre).manhattanLength())));
+        QVERIFY2(dialog->frameGeometry().height() > dialog->height(), "no frame to count");
+        QPointer<frminfo> closing = dialog;
+        dialog->close();
+        QTRY_VERIFY(closing == nullptr);
+        dialog = Open();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    }
+}
+
 void FrminfoTest::eachClickOnTheAddressOpensIt() {
     auto* link = Control<QLabel>("Label7");
     QTest::mouseClick(link, Qt::LeftButton);
@@ -181,13 +266,18 @@ void FrminfoTest::aReopenedDialogShowsTheSameContent() {
         return texts;
     };
     const QStringList before = content();
+    QPointer<frminfo> first = dialog;
     if (closeBox) {
         dialog->close();
+        QTRY_VERIFY(first == nullptr);
+        QVERIFY(form->InformationDialog() == nullptr);
     } else {
         QTest::mouseClick(Control<QPushButton>("Command1"), Qt::LeftButton);
+        QVERIFY(first != nullptr && first->isHidden());
+        QCOMPARE(form->InformationDialog(), first.data());
     }
-    QVERIFY(!dialog->isVisible() || closeBox);
     dialog = Open();
+    QCOMPARE(dialog == first.data(), !closeBox);
     QVERIFY(dialog->isVisible());
     QCOMPARE(content(), before);
     QTest::mouseClick(Control<QLabel>("Label7"), Qt::LeftButton);

@@ -1,0 +1,107 @@
+#include "Desktop.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTimerEvent>
+#include <QWidget>
+
+namespace Desktop {
+
+bool PressFocusedButtonOnEnter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button == nullptr || !button->hasFocus() || !button->isEnabled()) {
+        return false;
+    }
+    button->click();
+    return true;
+}
+
+namespace {
+
+// How long after the first showing a frame may still come.
+constexpr int kFrameWaitMs = 2000;
+
+void CentreOnPrimaryScreen(QWidget* window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect place = window->frameGeometry();
+        place.moveCenter(screen->availableGeometry().center());
+        window->move(place.topLeft());
+    }
+}
+
+// Watches the window until its frame is known, centres it then and goes.
+class CentringOnceFramed : public QObject {
+  public:
+    explicit CentringOnceFramed(QWidget* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (done_ || watched != window_) {
+            return false;
+        }
+        switch (event->type()) {
+            case QEvent::Show:
+                if (!waiting_) {
+                    waiting_ = true;
+                    startTimer(kFrameWaitMs);
+                }
+                [[fallthrough]];
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::UpdateRequest:
+                if (window_->isVisible() && window_->frameGeometry() != window_->geometry()) {
+                    Finish();
+                    CentreOnPrimaryScreen(window_);
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+    void timerEvent(QTimerEvent* /*event*/) override { Finish(); }
+
+  private:
+    void Finish() {
+        done_ = true;
+        window_->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget* window_;
+    bool waiting_ = false;
+    bool done_ = false;
+};
+
+}  // namespace
+
+void CentreAgainOnceFramed(QWidget* window) {
+    new CentringOnceFramed(window);
+}
+
+void KeepNoFileDialogSettings() {
+#ifndef Q_OS_WIN
+    // A path below a file that is not a folder: nothing is read from there, and writing
+    // fails quietly.
+    const QString nowhere = QStringLiteral("/dev/null/settings");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+#endif
+}
+
+}  // namespace Desktop
