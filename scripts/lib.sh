@@ -17,6 +17,10 @@ TARNOVEL_PACKAGING_PACKAGES=(
     desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev file lintian
 )
 
+# Packages for the window tests that need a window manager's frames: a virtual X server
+# and openbox.
+TARNOVEL_WINDOW_MANAGER_PACKAGES=(xvfb xauth openbox)
+
 # Packages for the fuzz targets and the sanitizer build (clang with libFuzzer, ASan, UBSan).
 TARNOVEL_SANITIZER_PACKAGES=(clang-14 libclang-rt-14-dev)
 
