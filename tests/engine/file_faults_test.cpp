@@ -120,7 +120,9 @@ TEST(ScanFileFaults, UnreadablePathsEndWithANamedFailure) {
 TEST(ScanFileFaults, FilesLongerThanTheyStateAreReadToTheEnd) {
     const pid_t child = fork();
     if (child == 0) {
-        execl("/bin/sh", "sh", "-c", "sleep 30", "UPX!", "MSINET", "Winsock", nullptr);
+        // The shell stops itself with a builtin: it stays the one process, with its own
+        // command line, until the test kills it, and leaves no child holding the output.
+        execl("/bin/sh", "sh", "-c", "kill -STOP $$", "UPX!", "MSINET", "Winsock", nullptr);
         std::_Exit(127);
     }
     ASSERT_GT(child, 0);
