@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <cwchar>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,27 +66,50 @@ struct ExpectedRow {
     const wchar_t* status;
     bool bold;
     std::optional<COLORREF> colour;
+    const wchar_t* toolTip;  // of the option cell; null: the scanned path
 };
 
 // The fixture's report, top row first.
 const std::vector<ExpectedRow>& FixtureReport() {
     static const std::vector<ExpectedRow> rows = {
-        {"Report", 5, nullptr, L"2 Item(s)", true, {}},
-        {"VBApp", 8, L"Visual Basic Application", L"Yes", true, RGB(0, 0, 255)},
-        {"WinRun", 1, L"Windows Startup Not Found", L"Clean", false, {}},
-        {"Login", 1, L"Yahoo! HTTP Login Not Found", L"Clean", false, {}},
-        {"YahooDir", 1, L"Default Yahoo! Directory Call  Not Found", L"Clean", false, {}},
-        {"Browser", 1, L"WebBrowser Control Not Found", L"Clean", false, {}},
-        {"User ID", 1, L"Yahoo! User ID Query Not Found", L"Clean", false, {}},
-        {"Magic", 1, L"Magic Password Stealer Not Found", L"Clean", false, {}},
-        {"EOptions", 1, L"EOptions Query Not Found", L"Clean", false, {}},
-        {"Registrydll", 1, L"Registry DLL Not Found", L"Clean", false, {}},
-        {"Registry", 1, L"Yahoo Registry Query Not Found", L"Clean", false, {}},
-        {"InternetApp", 1, L"Internet Application Shell Not Found", L"Clean", false, {}},
-        {"Winsck", 8, L"Winsock Library Found", L"Found", true, RGB(49, 105, 182)},
-        {"MSINET", 1, L"MSINET Control Not Found", L"Clean", false, {}},
-        {"ASPACK", 1, L"ASPACK Compression Not Found", L"Clean", false, {}},
-        {"UPX", 8, L"UPX Compression Found", L"Found", true, RGB(0, 0, 255)},
+        {"Report", 5, nullptr, L"2 Item(s)", true, {}, L"2 Item(s) Found"},
+        {"VBApp", 8, L"Visual Basic Application", L"Yes", true, RGB(0, 0, 255),
+         L"Program Is A Visual Basic Application"},
+        {"WinRun", 1, L"Windows Startup Not Found", L"Clean", false, {}, nullptr},
+        {"Login", 1, L"Yahoo! HTTP Login Not Found", L"Clean", false, {}, nullptr},
+        {"YahooDir", 1, L"Default Yahoo! Directory Call  Not Found", L"Clean", false, {}, nullptr},
+        {"Browser", 1, L"WebBrowser Control Not Found", L"Clean", false, {}, nullptr},
+        {"User ID", 1, L"Yahoo! User ID Query Not Found", L"Clean", false, {}, nullptr},
+        {"Magic", 1, L"Magic Password Stealer Not Found", L"Clean", false, {}, nullptr},
+        {"EOptions", 1, L"EOptions Query Not Found", L"Clean", false, {}, nullptr},
+        {"Registrydll", 1, L"Registry DLL Not Found", L"Clean", false, {}, nullptr},
+        {"Registry", 1, L"Yahoo Registry Query Not Found", L"Clean", false, {}, nullptr},
+        {"InternetApp",
+         1,
+         L"Internet Application Shell Not Found",
+         L"Clean",
+         false,
+         {},
+         L"Shelling Internet Application is a more secrative way to hide Internet Controls, May Be "
+         L"Harmfull"},
+        {"Winsck", 8, L"Winsock Library Found", L"Found", true, RGB(49, 105, 182),
+         L"Program Is an Internet Application, Uses MSWINSOCK.OCX"},
+        {"MSINET",
+         1,
+         L"MSINET Control Not Found",
+         L"Clean",
+         false,
+         {},
+         L"MSINET Is Used With Programs For Internet Transfer Controls, May Be Harmfull"},
+        {"ASPACK",
+         1,
+         L"ASPACK Compression Not Found",
+         L"Clean",
+         false,
+         {},
+         L"ASPACK Is A Compresion Program, May or may not be Dangerous"},
+        {"UPX", 8, L"UPX Compression Found", L"Found", true, RGB(0, 0, 255),
+         L"UPX Is A Compresion Program, May or may not be Dangerous"},
     };
     return rows;
 }
@@ -164,6 +188,8 @@ class Form1Window : public ::testing::Test {
             EXPECT_EQ(kept.cells[2].bold, row.bold);
             EXPECT_FALSE(kept.cells[1].colour.has_value());
             EXPECT_EQ(kept.cells[2].colour, row.colour);
+            EXPECT_EQ(kept.cells[1].toolTip, row.toolTip != nullptr ? row.toolTip : path);
+            EXPECT_FALSE(kept.cells[2].toolTip.has_value());
         }
     }
 
@@ -245,6 +271,97 @@ TEST_F(Form1Window, PathWithCjkCharactersIsScannedAndShownAsTyped) {
     Scan(path);
     ExpectFixtureReport(path);
     EXPECT_EQ(Win32Forms::WindowText(Control(D::kText1)), path);
+}
+
+// The centre of a cell of the list, in the list's client area, once the row is in view.
+POINT CellCentre(HWND list, int row, int column) {
+    ::SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    RECT cell{};
+    cell.top = column;
+    cell.left = LVIR_BOUNDS;
+    ::SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(&cell));
+    return {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+}
+
+// Handles this thread's messages for a while, or until done() holds.
+template <typename Done>
+void PumpMessages(DWORD milliseconds, Done done) {
+    const ULONGLONG end = ::GetTickCount64() + milliseconds;
+    while (::GetTickCount64() < end && !done()) {
+        MSG message{};
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        ::Sleep(10);
+    }
+}
+
+// What the tooltip window shows, or nothing while it is hidden.
+std::optional<std::wstring> ShownToolTip(HWND tips) {
+    if (!::IsWindowVisible(tips)) {
+        return std::nullopt;
+    }
+    std::wstring text(4096, L'\0');
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    ::SendMessageW(tips, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    tool.lpszText = text.data();
+    ::SendMessageW(tips, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+    text.resize(std::wcslen(text.c_str()));
+    return text;
+}
+
+TEST_F(Form1Window, EachCellHasTheToolTipItWasGiven) {
+    const std::wstring path = dir_.Write("fixture.exe", kFixture).wstring();
+    Scan(path);
+    const auto& expected = FixtureReport();
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        SCOPED_TRACE(expected[index].key);
+        const int row = static_cast<int>(index);
+        const wchar_t* tip = expected[index].toolTip;
+        EXPECT_EQ(form_->ToolTipAt(CellCentre(List(), row, 1)), tip != nullptr ? tip : path);
+        EXPECT_EQ(form_->ToolTipAt(CellCentre(List(), row, 2)), std::nullopt);
+    }
+    // Off the rows: the header and the empty space below the last row.
+    RECT header{};
+    ::GetWindowRect(ListView_GetHeader(List()), &header);
+    EXPECT_EQ(form_->ToolTipAt({20, (header.bottom - header.top) / 2}), std::nullopt);
+}
+
+TEST_F(Form1Window, ThePointerOverACellShowsItsToolTipAndMovesItOnFromCellToCell) {
+    const std::wstring path = dir_.Write("fixture.exe", kFixture).wstring();
+    Scan(path);
+    struct Case {
+        int row;
+        int column;
+        std::optional<std::wstring> shown;
+    };
+    const Case cases[] = {
+        {0, 1, L"2 Item(s) Found"},
+        {2, 1, path},
+        {2, 2, std::nullopt},
+        {1, 1, L"Program Is A Visual Basic Application"},
+        {15, 1, L"UPX Is A Compresion Program, May or may not be Dangerous"},
+        {14, 1, L"ASPACK Is A Compresion Program, May or may not be Dangerous"},
+    };
+    HWND tips = form_->CellToolTips();
+    ASSERT_NE(tips, nullptr);
+    ::SetForegroundWindow(form_->Handle());
+    for (const Case& hover : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << hover.row << ", column " << hover.column);
+        POINT pointer = CellCentre(List(), hover.row, hover.column);
+        PumpMessages(100, [] { return false; });
+        ::ClientToScreen(List(), &pointer);
+        ::SetCursorPos(pointer.x, pointer.y);
+        if (hover.shown) {
+            PumpMessages(5000, [&] { return ShownToolTip(tips) == hover.shown; });
+        } else {
+            PumpMessages(1500, [] { return false; });
+        }
+        EXPECT_EQ(ShownToolTip(tips), hover.shown);
+    }
 }
 
 TEST_F(Form1Window, MessagesShowWithTheMainWindowHidden) {

@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <cassert>
 #include <string>
@@ -135,6 +136,7 @@ LRESULT Form1::OnCreate() {
     int panelEnd = -1;
     ::SendMessageW(Control(D::kStatusBar1), SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&panelEnd));
     BuildList();
+    BuildCellToolTips();
     Win32Forms::SizeAndCentre(Handle(), D::kForm, dpi);
     ::DragAcceptFiles(Handle(), TRUE);
     Form_Load();
@@ -197,6 +199,71 @@ void Form1::BuildList() {
     boldFont_.reset(::CreateFontIndirectW(&bold));
 }
 
+void Form1::BuildCellToolTips() {
+    HWND list = ListView1();
+    cellTips_.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                      WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(),
+                                      nullptr, ::GetModuleHandleW(nullptr), nullptr));
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(list);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    ::SendMessageW(cellTips_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // A long path wraps at its spaces rather than running off the screen.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    ::SendMessageW(cellTips_.get(), TTM_SETMAXTIPWIDTH, 0,
+                   monitor.rcWork.right - monitor.rcWork.left);
+    ::SetWindowSubclass(list, &Form1::ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK Form1::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                 UINT_PTR /*id*/, DWORD_PTR self) {
+    if (message == WM_MOUSEMOVE) {
+        reinterpret_cast<Form1*>(self)->OnListMouseMove(
+            {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    } else if (message == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(list, &Form1::ListProc, 0);
+    }
+    return ::DefSubclassProc(list, message, wParam, lParam);
+}
+
+std::optional<std::wstring> Form1::ToolTipAt(POINT inList) const {
+    LVHITTESTINFO hit{};
+    hit.pt = inList;
+    if (::SendMessageW(ListView1(), LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)) < 0 ||
+        (hit.flags & LVHT_ONITEM) == 0) {
+        return std::nullopt;
+    }
+    const auto row = static_cast<std::size_t>(hit.iItem);
+    const auto column = static_cast<std::size_t>(hit.iSubItem);
+    if (row >= rows_.size() || column >= rows_[row].cells.size()) {
+        return std::nullopt;
+    }
+    return rows_[row].cells[column].toolTip;
+}
+
+// The tool covers the whole list, so the tooltip asks for its text again only when it is
+// made to start over: each time the pointer reaches another cell.
+void Form1::OnListMouseMove(POINT inList) {
+    LVHITTESTINFO hit{};
+    hit.pt = inList;
+    std::optional<std::pair<int, int>> cell;
+    if (::SendMessageW(ListView1(), LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)) >= 0 &&
+        (hit.flags & LVHT_ONITEM) != 0) {
+        cell.emplace(hit.iItem, hit.iSubItem);
+    }
+    if (cell != tipCell_) {
+        tipCell_ = cell;
+        ::SendMessageW(cellTips_.get(), TTM_ACTIVATE, FALSE, 0);
+        ::SendMessageW(cellTips_.get(), TTM_ACTIVATE, TRUE, 0);
+    }
+}
+
 void Form1::Form_Load() {
     for (int column = 0; column < 2; ++column) {
         ::SendMessageW(ListView1(), LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
@@ -232,6 +299,17 @@ LRESULT Form1::OnCommand(WORD id, WORD code) {
 LRESULT Form1::OnNotify(const NMHDR& header) {
     if (header.hwndFrom == ListView1() && header.code == NM_CUSTOMDRAW) {
         return OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
+    }
+    if (header.hwndFrom == cellTips_.get() && header.code == TTN_GETDISPINFOW) {
+        // The cell under the pointer now; an empty text shows no tooltip.
+        POINT pointer{};
+        ::GetCursorPos(&pointer);
+        ::ScreenToClient(ListView1(), &pointer);
+        tipText_ = ToolTipAt(pointer).value_or(std::wstring());
+        auto& info = *reinterpret_cast<NMTTDISPINFOW*>(const_cast<NMHDR*>(&header));
+        info.lpszText = tipText_.data();
+        info.hinst = nullptr;
+        return 0;
     }
     return 0;
 }
@@ -344,6 +422,9 @@ Form1::Cell& Form1::TopCell(int column) {
 void Form1::ClearRows() {
     ::SendMessageW(ListView1(), LVM_DELETEALLITEMS, 0, 0);
     rows_.clear();
+    // No tooltip of a row that has gone stays up.
+    ::SendMessageW(cellTips_.get(), TTM_POP, 0, 0);
+    tipCell_.reset();
 }
 
 void Form1::SetStatus(std::string_view text) {

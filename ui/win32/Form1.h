@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Win32Forms.h"
 #include "frminfo.h"
@@ -69,6 +70,11 @@ class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
     [[nodiscard]] HWND InformationDialog() const;
     // The rows' keys, tooltips and styles, top row first.
     [[nodiscard]] const std::deque<Row>& Rows() const { return rows_; }
+    // The tooltip of the list's cell at a point of the list's client area; none off the
+    // cells, and none for a cell that was given none.
+    [[nodiscard]] std::optional<std::wstring> ToolTipAt(POINT inList) const;
+    // The tooltip window that shows the cells' tooltips.
+    [[nodiscard]] HWND CellToolTips() const { return cellTips_.get(); }
 
     // ReportView over ListView1 and StatusBar1.
     void ClearRows() override;
@@ -93,6 +99,10 @@ class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
 
     HMENU BuildMenu();
     void BuildList();
+    void BuildCellToolTips();
+    void OnListMouseMove(POINT inList);
+    static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR id, DWORD_PTR self);
     void Form_Load();
 
     void scan_Click();
@@ -110,6 +120,11 @@ class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
         nullptr, &::ImageList_Destroy};
     Win32Forms::FontHandle boldFont_;
     std::deque<Row> rows_;
+    // The list's tooltip, one tool over the whole list whose text is asked for when it
+    // shows: the text of the cell under the pointer, which tipCell_ follows.
+    Win32Forms::WindowHandle cellTips_;
+    std::optional<std::pair<int, int>> tipCell_;
+    std::wstring tipText_;
 
     // cmdg's file name: the path last chosen in the file-open dialog, for the life of
     // the window.
