@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -450,6 +451,175 @@ TEST_F(Form1Window, InformationOpensOneUnownedDialogThatOkHidesAndTheCloseBoxDes
     Command(forms::MenuCommand::Information);
     EXPECT_NE(form_->InformationDialog(), nullptr);
     EXPECT_EQ(CountWindows(L"Tarnovelfrminfo"), 1);
+}
+
+// ---- The keyboard -----------------------------------------------------------------------
+
+// Handles this thread's messages as the program's loop does, for a while.
+void RunLoop(Form1& form, DWORD milliseconds) {
+    const ULONGLONG end = ::GetTickCount64() + milliseconds;
+    while (::GetTickCount64() < end) {
+        MSG message{};
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (!form.PreTranslate(message)) {
+                ::TranslateMessage(&message);
+                ::DispatchMessageW(&message);
+            }
+        }
+        ::Sleep(10);
+    }
+}
+
+// A key pressed and let go as the keyboard posts it to the focused window, with Alt held
+// (a system key) or not; the loop's TranslateMessage makes its character.
+void PostKey(HWND target, UINT key, bool alt) {
+    const auto scan = static_cast<LPARAM>(::MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    const LPARAM down = 1 | (scan << 16) | (alt ? LPARAM{1} << 29 : 0);
+    const LPARAM up = down | (LPARAM{1} << 30) | (LPARAM{1} << 31);
+    ::PostMessageW(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, down);
+    ::PostMessageW(target, alt ? WM_SYSKEYUP : WM_KEYUP, key, up);
+}
+
+// The popup menus that open meanwhile, each closed again as soon as it shows.
+thread_local std::vector<HMENU> g_popups;
+
+LRESULT CALLBACK SeePopup(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == WM_INITMENUPOPUP) {
+        g_popups.push_back(reinterpret_cast<HMENU>(sent->wParam));
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR, DWORD) {
+    if (!g_popups.empty()) {
+        ::EndMenu();
+    }
+}
+
+class PopupWatch {
+  public:
+    PopupWatch()
+        : hook_(::SetWindowsHookExW(WH_CALLWNDPROC, SeePopup, nullptr, ::GetCurrentThreadId())),
+          timer_(::SetTimer(nullptr, 0, 50, CloseMenu)) {
+        g_popups.clear();
+    }
+    ~PopupWatch() {
+        ::KillTimer(nullptr, timer_);
+        ::UnhookWindowsHookEx(hook_);
+    }
+    PopupWatch(const PopupWatch&) = delete;
+    PopupWatch& operator=(const PopupWatch&) = delete;
+
+  private:
+    HHOOK hook_;
+    UINT_PTR timer_;
+};
+
+TEST_F(Form1Window, AltAndAMenusAccessKeyOpensThatMenuAndNoAltChordTypesIntoTheBox) {
+    HMENU bar = ::GetMenu(form_->Handle());
+    struct Case {
+        UINT key;
+        std::optional<HMENU> opens;
+    };
+    const Case cases[] = {
+        {'F', ::GetSubMenu(bar, 0)},  // ahead of the frame "&File" and "&File Name:"
+        {'H', ::GetSubMenu(bar, 1)},
+        {'Q', std::nullopt},
+        {'S', std::nullopt},  // the File menu's own key, with the menu closed
+    };
+    HWND box = Control(D::kText1);
+    const std::wstring typed = L"C:\\typed.exe";
+    ::SetWindowTextW(box, typed.c_str());
+    for (const Case& press : cases) {
+        SCOPED_TRACE(testing::Message() << "Alt+" << static_cast<char>(press.key));
+        ::SetFocus(box);
+        const PopupWatch watch;
+        PostKey(box, press.key, true);
+        RunLoop(*form_, 300);
+        if (press.opens) {
+            ASSERT_EQ(g_popups.size(), 1U);
+            EXPECT_EQ(g_popups[0], *press.opens);
+        } else {
+            EXPECT_TRUE(g_popups.empty());
+        }
+        EXPECT_EQ(Win32Forms::WindowText(box), typed);
+        EXPECT_EQ(::GetFocus(), box);
+    }
+
+    // A character that comes with Alt held types nothing; without Alt, it does.
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    BYTE altDown[256] = {};
+    std::copy(std::begin(keys), std::end(keys), std::begin(altDown));
+    altDown[VK_MENU] = altDown[VK_LMENU] = 0x80;
+    ::SetKeyboardState(altDown);
+    ::PostMessageW(box, WM_CHAR, 'q', 1);
+    RunLoop(*form_, 100);
+    ::SetKeyboardState(keys);
+    EXPECT_EQ(Win32Forms::WindowText(box), typed);
+    ::SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(typed.size()), -1);
+    ::PostMessageW(box, WM_CHAR, 'q', 1);
+    RunLoop(*form_, 100);
+    EXPECT_EQ(Win32Forms::WindowText(box), typed + L"q");
+}
+
+TEST_F(Form1Window, TheDialogTakesOnlyItsOwnAccessKeysAndAltOPressesOk) {
+    HWND box = Control(D::kText1);
+    const std::wstring typed = L"C:\\typed.exe";
+    ::SetWindowTextW(box, typed.c_str());
+    ::SetFocus(Control(D::kCommand1));
+    Command(forms::MenuCommand::Information);
+    HWND dialog = form_->InformationDialog();
+    ASSERT_NE(dialog, nullptr);
+    HWND ok = ::GetFocus();
+    ASSERT_EQ(::GetParent(ok), dialog);
+    // The main window's keys, and the dialog's labels' keys, which move nothing.
+    for (const UINT key : {'F', 'H', 'R', 'V', 'W', 'Q'}) {
+        SCOPED_TRACE(testing::Message() << "Alt+" << static_cast<char>(key));
+        const PopupWatch watch;
+        PostKey(::GetFocus(), key, true);
+        RunLoop(*form_, 200);
+        EXPECT_TRUE(g_popups.empty());
+        EXPECT_TRUE(::IsWindowVisible(dialog));
+        EXPECT_EQ(::GetFocus(), ok);
+    }
+    PostKey(ok, 'O', true);
+    RunLoop(*form_, 300);
+    EXPECT_FALSE(::IsWindowVisible(dialog));
+    EXPECT_EQ(Win32Forms::WindowText(box), typed);
+    // The main window has the focus back where it was.
+    EXPECT_EQ(::GetFocus(), Control(D::kCommand1));
+}
+
+TEST_F(Form1Window, TheFocusComesBackAfterAMessageAndWhenTheWindowIsActiveAgain) {
+    HHOOK hook = ::SetWindowsHookExW(WH_CBT, AnswerMessageBox, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    // Not the box: the focus goes there anyway when the window has none to give back.
+    const forms::Control* const focused[] = {&D::kCommand1, &D::kListView1};
+    for (const forms::Control* control : focused) {
+        SCOPED_TRACE(std::string(control->name));
+        HWND window = Control(*control);
+        for (const forms::MenuCommand command :
+             {forms::MenuCommand::Scan, forms::MenuCommand::About}) {
+            ::SetFocus(window);
+            g_seen.clear();
+            Command(command);
+            RunLoop(*form_, 50);
+            EXPECT_EQ(g_seen.size(), 1U);
+            EXPECT_EQ(::GetFocus(), window);
+        }
+        // Another window active, then this one again.
+        ::SetFocus(window);
+        Command(forms::MenuCommand::Information);
+        RunLoop(*form_, 50);
+        ASSERT_EQ(::GetActiveWindow(), form_->InformationDialog());
+        ::SetActiveWindow(form_->Handle());
+        RunLoop(*form_, 50);
+        EXPECT_EQ(::GetFocus(), window);
+        ::ShowWindow(form_->InformationDialog(), SW_HIDE);
+    }
+    ::UnhookWindowsHookEx(hook);
 }
 
 TEST_F(Form1Window, ExitEndsTheProgramWithTheDialog) {

@@ -85,12 +85,49 @@ void Form1::Show(int showCommand) {
     ::SetFocus(Control(*D::kForm.firstFocus));
 }
 
+namespace {
+
+bool IsWindowOrChild(HWND window, HWND target) {
+    return target == window || ::IsChild(window, target) != FALSE;
+}
+
+// Alt down without Ctrl: Ctrl+Alt is AltGr, which types characters of its own.
+bool AltChordHeld() {
+    return ::GetKeyState(VK_MENU) < 0 && ::GetKeyState(VK_CONTROL) >= 0;
+}
+
+bool IsMenuAccessKey(wchar_t key) {
+    for (const forms::Menu* menu : D::kMenuBar) {
+        if (key != L'\0' && Win32Forms::AccessKey(menu->caption) == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool Form1::PreTranslate(MSG& message) {
     if (HWND dialog = InformationDialog();
-        dialog != nullptr && ::IsDialogMessageW(dialog, &message)) {
+        dialog != nullptr && IsWindowOrChild(dialog, message.hwnd)) {
+        if (message.message == WM_SYSCHAR &&
+            ::IsCharAlphaNumericW(static_cast<WCHAR>(message.wParam)) &&
+            !frminfo::TakesAccessKey(Win32Forms::AccessKeyOf(message.wParam))) {
+            return true;
+        }
+        return ::IsDialogMessageW(dialog, &message) != FALSE;
+    }
+    if (Handle() == nullptr || !IsWindowOrChild(Handle(), message.hwnd)) {
+        return false;
+    }
+    if (message.message == WM_SYSCHAR && IsMenuAccessKey(Win32Forms::AccessKeyOf(message.wParam))) {
+        ::SendMessageW(Handle(), WM_SYSCOMMAND, SC_KEYMENU, message.wParam);
         return true;
     }
-    return Handle() != nullptr && ::IsDialogMessageW(Handle(), &message) != FALSE;
+    if (message.message == WM_CHAR && message.hwnd == Control(D::kText1) && AltChordHeld()) {
+        return true;
+    }
+    return ::IsDialogMessageW(Handle(), &message) != FALSE;
 }
 
 HWND Form1::Control(const forms::Control& control) const {
@@ -113,6 +150,9 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
         case WM_DROPFILES:
             OnDropFiles(reinterpret_cast<HDROP>(wParam));
+            return 0;
+        case WM_ACTIVATE:
+            OnActivate(LOWORD(wParam), HIWORD(wParam) != 0);
             return 0;
         case WM_CLOSE:
             exit_Click();
@@ -359,6 +399,30 @@ void Form1::OnDestroy() {
     }
 }
 
+// The focus comes back to the control that had it when the window is active again.
+void Form1::OnActivate(WORD state, bool minimized) {
+    if (state == WA_INACTIVE) {
+        SaveFocus();
+    } else if (!minimized) {
+        RestoreFocus();
+    }
+}
+
+void Form1::SaveFocus() {
+    HWND focus = ::GetFocus();
+    if (focus != nullptr && ::IsChild(Handle(), focus) != FALSE) {
+        lastFocus_ = focus;
+    }
+}
+
+void Form1::RestoreFocus() {
+    if (lastFocus_ == nullptr || ::IsWindow(lastFocus_) == FALSE ||
+        ::IsChild(Handle(), lastFocus_) == FALSE) {
+        lastFocus_ = Control(*D::kForm.firstFocus);
+    }
+    ::SetFocus(lastFocus_);
+}
+
 // ---- Commands --------------------------------------------------------------------------
 
 void Form1::scan_Click() {
@@ -405,10 +469,12 @@ void Form1::exit_Click() {
 
 // The main window steps aside while a message is up and comes back where it was.
 void Form1::ShowMessage(std::string_view text) {
+    SaveFocus();
     ::ShowWindow(Handle(), SW_HIDE);
     ::MessageBoxW(Handle(), Widen(text).c_str(), Widen(D::kMessageTitle).c_str(),
                   MB_OK | MB_ICONINFORMATION);
     ::ShowWindow(Handle(), SW_SHOW);
+    RestoreFocus();
 }
 
 // ---- ReportView ------------------------------------------------------------------------

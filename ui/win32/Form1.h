@@ -54,8 +54,11 @@ class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
     ~Form1() override;
 
     void Show(int showCommand);
-    // IsDialogMessageW for this window and the information dialog: Tab, Enter and the
-    // access keys. True where the message has been handled.
+    // The keyboard of this window and the information dialog, before TranslateMessage:
+    // Alt and a menu's access key opens that menu, ahead of a control with the same key;
+    // Alt and any other letter types nothing into the path box; the dialog takes only its
+    // own buttons' access keys; then IsDialogMessageW (Tab, Enter, the other access keys).
+    // True where the message has been handled.
     bool PreTranslate(MSG& message);
 
     void SetFileChooser(FileChooser chooseFile) { chooseFile_ = std::move(chooseFile); }
@@ -96,6 +99,9 @@ class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw);
     void OnDropFiles(HDROP drop);
     void OnDestroy();
+    void OnActivate(WORD state, bool minimized);
+    void SaveFocus();
+    void RestoreFocus();
 
     HMENU BuildMenu();
     void BuildList();
@@ -130,6 +136,8 @@ class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
     // the window.
     std::wstring cmdgFileName_;
     std::unique_ptr<frminfo> info_;
+    // The control that had the focus when the window last lost it, or before a message.
+    HWND lastFocus_ = nullptr;
     bool quitOnDestroy_ = true;
 
     FileChooser chooseFile_;

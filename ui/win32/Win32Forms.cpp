@@ -47,6 +47,25 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
+wchar_t AccessKey(std::string_view caption) {
+    for (std::size_t at = 0; at + 1 < caption.size(); ++at) {
+        if (caption[at] != '&') {
+            continue;
+        }
+        if (caption[at + 1] != '&') {
+            const std::wstring key = Widen(caption.substr(at + 1, 1));
+            return key.empty() ? L'\0' : AccessKeyOf(key.front());
+        }
+        ++at;
+    }
+    return L'\0';
+}
+
+wchar_t AccessKeyOf(WPARAM character) {
+    return static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(
+        ::CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(character & 0xFFFF)))));
+}
+
 // ---- Places and fonts ------------------------------------------------------------------
 
 int Pixels(int twips, UINT dpi) {

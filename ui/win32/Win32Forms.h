@@ -26,6 +26,11 @@ std::string Narrow(std::wstring_view utf16);
 std::wstring Harmless(std::string_view utf8);
 // A window's text, as long as it is.
 std::wstring WindowText(HWND window);
+// The access key of a caption, the character after its "&" ("&&" is an ampersand), in
+// upper case; none is 0.
+wchar_t AccessKey(std::string_view caption);
+// The same for a character a WM_SYSCHAR carries.
+wchar_t AccessKeyOf(WPARAM character);
 
 // ---- Handles ---------------------------------------------------------------------------
 

@@ -32,6 +32,16 @@ HWND frminfo::Control(const forms::Control& control) const {
     return controls_ ? (*controls_)[control] : nullptr;
 }
 
+bool frminfo::TakesAccessKey(wchar_t key) {
+    for (const forms::Control* control : D::kForm.controls) {
+        if (control->kind == forms::ControlKind::CommandButton &&
+            Win32Forms::AccessKey(control->caption) == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
 LRESULT frminfo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:

@@ -22,6 +22,9 @@ class frminfo : public Win32Forms::FormWindow {
     // Shows it, in front, with the focus on Ok.
     void Show();
     [[nodiscard]] HWND Control(const forms::Control& control) const;
+    // Whether Alt and this key act in the dialog: the access keys of its buttons. The
+    // labels' access keys name what is beside them and move nothing.
+    [[nodiscard]] static bool TakesAccessKey(wchar_t key);
 
   protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
