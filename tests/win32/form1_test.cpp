@@ -6,6 +6,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "Form1.h"
 #include "TempDir.h"
+#include "tarnovel/forms/Twips.h"
 
 using tarnovel::testing::TempDir;
 namespace D = forms::Form1;
@@ -198,8 +201,89 @@ class Form1Window : public ::testing::Test {
     TempDir dir_;
 };
 
+// The controls' places in the form's client area in twips: each box moved by the boxes of
+// the frames around it (Text1 at 960 + 120, 360 + 240).
+struct TwipsPlace {
+    const forms::Control* control;
+    RECT twips;
+};
+const TwipsPlace kTwipsPlaces[] = {
+    {&D::kFrame1, {0, 0, 6135, 4695}},        {&D::kFrame2, {120, 240, 6015, 1095}},
+    {&D::kText1, {1080, 600, 5295, 855}},     {&D::kCommand1, {5400, 600, 5895, 855}},
+    {&D::kFrame3, {120, 1200, 6015, 4455}},   {&D::kListView1, {240, 1440, 5895, 4335}},
+    {&D::kStatusBar1, {0, 4695, 6105, 4950}},
+};
+
+// The window's client size, the controls' places, the columns' widths and the font's
+// height at a DPI, all from the twips of the form.
+void ExpectLayoutAt(const Form1& form, int dpi) {
+    const auto pixels = [dpi](int twips) { return forms::TwipsToPixels(twips, dpi); };
+    RECT client{};
+    ::GetClientRect(form.Handle(), &client);
+    EXPECT_EQ(client.right - client.left, pixels(6105));
+    EXPECT_EQ(client.bottom - client.top, pixels(4950));
+    for (const TwipsPlace& place : kTwipsPlaces) {
+        SCOPED_TRACE(std::string(place.control->name));
+        const RECT actual = PlaceInParent(form.Control(*place.control));
+        EXPECT_EQ(actual.left, pixels(place.twips.left));
+        EXPECT_EQ(actual.top, pixels(place.twips.top));
+        EXPECT_EQ(actual.right, pixels(place.twips.right));
+        EXPECT_EQ(actual.bottom, pixels(place.twips.bottom));
+    }
+    HWND list = form.Control(D::kListView1);
+    const int widths[] = {355, 3750, 1440};
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0), pixels(widths[column]))
+            << column;
+    }
+    for (const forms::Control* control : {&D::kText1, &D::kListView1, &D::kFrame1}) {
+        SCOPED_TRACE(std::string(control->name));
+        LOGFONTW font{};
+        ::GetObjectW(
+            reinterpret_cast<HFONT>(::SendMessageW(form.Control(*control), WM_GETFONT, 0, 0)),
+            sizeof font, &font);
+        EXPECT_EQ(font.lfHeight, -std::lround(forms::kFormFont.points * dpi / 72.0));
+    }
+}
+
+// The DPI the window is made at: 96, or what the run asks for in TARNOVEL_TEST_DPI.
+int ExpectedDpi() {
+    const char* asked = std::getenv("TARNOVEL_TEST_DPI");
+    return asked != nullptr ? std::atoi(asked) : 96;
+}
+
+TEST_F(Form1Window, LayoutAtTheScreensDpi) {
+    const int dpi = ExpectedDpi();
+    ASSERT_EQ(static_cast<int>(::GetDpiForWindow(form_->Handle())), dpi);
+    ExpectLayoutAt(*form_, dpi);
+}
+
+// A move to a screen of another DPI: the window takes the suggested place, and its sizes,
+// places and fonts follow the new DPI.
+TEST_F(Form1Window, LayoutFollowsAChangeOfDpi) {
+    const int from = static_cast<int>(::GetDpiForWindow(form_->Handle()));
+    // Each window fits the test's screen of 1024 x 768.
+    const int other = from == 96 ? 144 : 96;
+    for (const int dpi : {other, 120, from}) {
+        SCOPED_TRACE(testing::Message() << from << " to " << dpi << " DPI");
+        RECT window{};
+        ::GetWindowRect(form_->Handle(), &window);
+        const RECT suggested{window.left + 10, window.top + 20,
+                             window.left + 10 + (window.right - window.left) * dpi / from,
+                             window.top + 20 + (window.bottom - window.top) * dpi / from};
+        ::SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                       reinterpret_cast<LPARAM>(&suggested));
+        ::GetWindowRect(form_->Handle(), &window);
+        EXPECT_EQ(window.left, suggested.left);
+        EXPECT_EQ(window.top, suggested.top);
+        ExpectLayoutAt(*form_, dpi);
+    }
+}
+
 TEST_F(Form1Window, LayoutAt96DotsPerInch) {
-    ASSERT_EQ(::GetDpiForWindow(form_->Handle()), 96U) << "the places below are at 96 DPI";
+    if (::GetDpiForWindow(form_->Handle()) != 96U) {
+        GTEST_SKIP() << "the places below are at 96 DPI";
+    }
     RECT client{};
     ::GetClientRect(form_->Handle(), &client);
     EXPECT_EQ(client.right - client.left, 407);

@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include <cassert>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,9 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DROPFILES:
             OnDropFiles(reinterpret_cast<HDROP>(wParam));
             return 0;
+        case WM_DPICHANGED:
+            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case WM_ACTIVATE:
             OnActivate(LOWORD(wParam), HIWORD(wParam) != 0);
             return 0;
@@ -232,11 +236,36 @@ void Form1::BuildList() {
         ++index;
     }
 
+    MakeBoldFont();
+}
+
+void Form1::MakeBoldFont() {
     LOGFONTW bold{};
-    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0)), sizeof bold,
-                 &bold);
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(ListView1(), WM_GETFONT, 0, 0)),
+                 sizeof bold, &bold);
     bold.lfWeight = forms::kWeightBold;
     boldFont_.reset(::CreateFontIndirectW(&bold));
+}
+
+void Form1::SetColumnWidths() {
+    for (std::size_t column = 0; column < std::size(D::kColumns); ++column) {
+        ::SendMessageW(ListView1(), LVM_SETCOLUMNWIDTH, column,
+                       Win32Forms::Pixels(D::kColumns[column].width, controls_->Dpi()));
+    }
+}
+
+void Form1::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    controls_->ChangeDpi(dpi);
+    ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(controls_->Font(*D::kForm.font)),
+                   FALSE);
+    SetColumnWidths();
+    MakeBoldFont();
+    ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top,
+                   suggested.right - suggested.left, suggested.bottom - suggested.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    // The suggestion scales the frame too; the client area is the form's own.
+    Win32Forms::SizeToForm(Handle(), D::kForm, dpi);
+    ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 void Form1::BuildCellToolTips() {

@@ -100,6 +100,11 @@ class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
     void OnDropFiles(HDROP drop);
     void OnDestroy();
     void OnActivate(WORD state, bool minimized);
+    // A move to a screen of another DPI: the suggested place, and the form's sizes, places
+    // and fonts at the new DPI.
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+    void SetColumnWidths();
+    void MakeBoldFont();
     void SaveFocus();
     void RestoreFocus();
 

@@ -117,7 +117,7 @@ IconHandle LoadIconResource(int id, int size) {
                                         IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
 }
 
-void SizeAndCentre(HWND window, const forms::Form& form, UINT dpi) {
+SIZE SizeToForm(HWND window, const forms::Form& form, UINT dpi) {
     const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
     const int clientWidth = Pixels(form.clientWidth, dpi);
@@ -133,7 +133,13 @@ void SizeAndCentre(HWND window, const forms::Form& form, UINT dpi) {
     ::GetWindowRect(window, &outer);
     const int width = outer.right - outer.left + clientWidth - client.right;
     const int height = outer.bottom - outer.top + clientHeight - client.bottom;
+    ::SetWindowPos(window, nullptr, 0, 0, width, height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return {width, height};
+}
 
+void SizeAndCentre(HWND window, const forms::Form& form, UINT dpi) {
+    const auto [width, height] = SizeToForm(window, form, dpi);
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
@@ -207,6 +213,20 @@ FormControls::FormControls(HWND form, const forms::Form& description, UINT dpi)
     }
     for (HWND window : topDown) {
         ::SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
+void FormControls::ChangeDpi(UINT dpi) {
+    dpi_ = dpi;
+    // The old fonts go once no control draws with them.
+    const std::vector<std::pair<const forms::Font*, FontHandle>> old = std::move(fonts_);
+    fonts_.clear();
+    for (const auto& [control, window] : windows_) {
+        const RECT place = ClientRect(*control, dpi);
+        ::SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left,
+                       place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font(FontOf(*control, form_))),
+                       TRUE);
     }
 }
 

@@ -59,8 +59,10 @@ const forms::Font& FontOf(const forms::Control& control, const forms::Form& form
 // An icon of the program's resources at size x size pixels.
 IconHandle LoadIconResource(int id, int size);
 
-// Gives the window the form's client size (under its menu bar, if it has one) and puts
-// it, frame included, in the middle of the work area of its screen.
+// Gives the window the form's client size (under its menu bar, if it has one) where it is;
+// answers its outer size.
+SIZE SizeToForm(HWND window, const forms::Form& form, UINT dpi);
+// The same, and puts it, frame included, in the middle of the work area of its screen.
 void SizeAndCentre(HWND window, const forms::Form& form, UINT dpi);
 
 // ---- The controls of a form ------------------------------------------------------------
@@ -75,6 +77,8 @@ class FormControls {
 
     [[nodiscard]] HWND operator[](const forms::Control& control) const;
     [[nodiscard]] UINT Dpi() const { return dpi_; }
+    // Places every control and makes its font again at another DPI.
+    void ChangeDpi(UINT dpi);
     // The font made for a description, at the form's DPI; made once.
     HFONT Font(const forms::Font& font);
     // The control's window identifier, which its WM_COMMAND notifications carry.
