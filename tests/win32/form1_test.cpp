@@ -280,6 +280,32 @@ TEST_F(Form1Window, LayoutFollowsAChangeOfDpi) {
     }
 }
 
+// The information dialog follows a change of DPI as the main window does.
+TEST_F(Form1Window, TheDialogFollowsAChangeOfDpi) {
+    Command(forms::MenuCommand::Information);
+    HWND dialog = form_->InformationDialog();
+    ASSERT_NE(dialog, nullptr);
+    const int from = static_cast<int>(::GetDpiForWindow(dialog));
+    const int other = from == 96 ? 144 : 96;
+    for (const int dpi : {other, from}) {
+        SCOPED_TRACE(testing::Message() << from << " to " << dpi << " DPI");
+        RECT window{};
+        ::GetWindowRect(dialog, &window);
+        ::SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                       reinterpret_cast<LPARAM>(&window));
+        RECT client{};
+        ::GetClientRect(dialog, &client);
+        EXPECT_EQ(client.right, forms::TwipsToPixels(4680, dpi));
+        EXPECT_EQ(client.bottom, forms::TwipsToPixels(3000, dpi));
+        HWND ok = ::GetFocus();
+        ASSERT_EQ(::GetParent(ok), dialog);
+        LOGFONTW font{};
+        ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(ok, WM_GETFONT, 0, 0)), sizeof font,
+                     &font);
+        EXPECT_EQ(font.lfHeight, -std::lround(forms::kFormFont.points * dpi / 72.0));
+    }
+}
+
 TEST_F(Form1Window, LayoutAt96DotsPerInch) {
     if (::GetDpiForWindow(form_->Handle()) != 96U) {
         GTEST_SKIP() << "the places below are at 96 DPI";

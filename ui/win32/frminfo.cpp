@@ -48,6 +48,9 @@ LRESULT frminfo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return OnCreate();
         case WM_COMMAND:
             return OnCommand(LOWORD(wParam), HIWORD(wParam));
+        case WM_DPICHANGED:
+            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case WM_CTLCOLORSTATIC:
             return OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
         default:
@@ -68,10 +71,26 @@ LRESULT frminfo::OnCreate() {
 }
 
 void frminfo::Form_Load() {
-    const RECT picture = Win32Forms::ClientRect(D::kImage1, controls_->Dpi());
-    icon_ = Win32Forms::LoadIconResource(TARNOVEL_IDI_APPLICATION, picture.right - picture.left);
-    ::SendMessageW(Control(D::kImage1), STM_SETICON, reinterpret_cast<WPARAM>(icon_.get()), 0);
+    LoadPicture();
     ::SetWindowTextW(Control(D::kLabel9), Win32Forms::Widen(D::VersionText()).c_str());
+}
+
+void frminfo::LoadPicture() {
+    const RECT picture = Win32Forms::ClientRect(D::kImage1, controls_->Dpi());
+    Win32Forms::IconHandle icon =
+        Win32Forms::LoadIconResource(TARNOVEL_IDI_APPLICATION, picture.right - picture.left);
+    ::SendMessageW(Control(D::kImage1), STM_SETICON, reinterpret_cast<WPARAM>(icon.get()), 0);
+    icon_ = std::move(icon);
+}
+
+void frminfo::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    controls_->ChangeDpi(dpi);
+    LoadPicture();
+    ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top,
+                   suggested.right - suggested.left, suggested.bottom - suggested.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    Win32Forms::SizeToForm(Handle(), D::kForm, dpi);
+    ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 LRESULT frminfo::OnCommand(WORD id, WORD code) {

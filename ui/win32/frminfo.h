@@ -33,6 +33,10 @@ class frminfo : public Win32Forms::FormWindow {
     LRESULT OnCreate();
     LRESULT OnCommand(WORD id, WORD code);
     LRESULT OnCtlColorStatic(HDC dc, HWND control);
+    // A move to a screen of another DPI: the suggested place, and the form's sizes, places,
+    // fonts and picture at the new DPI.
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+    void LoadPicture();
     void Form_Load();
     void Command1_Click();
     void Label7_Click();
