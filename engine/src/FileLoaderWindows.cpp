@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "FileLoader.h"
+#include "WideText.h"
 
 namespace tarnovel::detail {
 
@@ -33,18 +34,6 @@ void ScanBuffer::Release() noexcept {
 }
 
 namespace {
-
-std::wstring Widen(std::string_view utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        length);
-    return wide;
-}
 
 std::string SystemReason(DWORD error) {
     std::string reason = std::system_category().message(static_cast<int>(error));

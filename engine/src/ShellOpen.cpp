@@ -7,7 +7,7 @@
 
 #include <shellapi.h>
 
-#include <vector>
+#include "WideText.h"
 #else
 #include <cerrno>
 
@@ -23,14 +23,11 @@ namespace {
 
 // The shell's narrow entry point takes the system's ANSI code page.
 std::string ToAnsi(std::string_view utf8) {
-    if (utf8.empty()) {
+    const std::wstring wide = tarnovel::detail::Widen(utf8);
+    if (wide.empty()) {
         return {};
     }
-    const int wideLength =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::vector<wchar_t> wide(static_cast<std::size_t>(wideLength));
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        wideLength);
+    const int wideLength = static_cast<int>(wide.size());
     const int ansiLength =
         WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
     std::string ansi(static_cast<std::size_t>(ansiLength), '\0');
