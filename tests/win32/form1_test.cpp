@@ -581,45 +581,70 @@ void RunLoop(Form1& form, DWORD milliseconds) {
 }
 
 // A key pressed and let go as the keyboard posts it to the focused window, with Alt held
-// (a system key) or not; the loop's TranslateMessage makes its character.
+// or not; the loop's TranslateMessage makes its character. Keys with Alt held, and F10
+// alone, come as system keys.
 void PostKey(HWND target, UINT key, bool alt) {
     const auto scan = static_cast<LPARAM>(::MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
     const LPARAM down = 1 | (scan << 16) | (alt ? LPARAM{1} << 29 : 0);
     const LPARAM up = down | (LPARAM{1} << 30) | (LPARAM{1} << 31);
-    ::PostMessageW(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, down);
-    ::PostMessageW(target, alt ? WM_SYSKEYUP : WM_KEYUP, key, up);
+    const bool system = alt || key == VK_F10;
+    ::PostMessageW(target, system ? WM_SYSKEYDOWN : WM_KEYDOWN, key, down);
+    ::PostMessageW(target, system ? WM_SYSKEYUP : WM_KEYUP, key, up);
 }
 
-// The popup menus that open meanwhile, each closed again as soon as it shows.
-thread_local std::vector<HMENU> g_popups;
+// What the menus do meanwhile: the popup menus that open, and whether the keyboard's menu
+// mode began with the menu bar's first menu highlighted. A timer ends the menu mode as soon
+// as it finds it on, as Escape would.
+struct SeenMenus {
+    std::vector<HMENU> popups;
+    int menuLoops = 0;
+    bool inMenuLoop = false;
+    bool firstMenuHighlighted = false;
+};
+thread_local SeenMenus g_menus;
 
-LRESULT CALLBACK SeePopup(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK SeeMenus(int code, WPARAM wParam, LPARAM lParam) {
     const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && sent->message == WM_INITMENUPOPUP) {
-        g_popups.push_back(reinterpret_cast<HMENU>(sent->wParam));
+    if (code == HC_ACTION) {
+        if (sent->message == WM_INITMENUPOPUP) {
+            g_menus.popups.push_back(reinterpret_cast<HMENU>(sent->wParam));
+        } else if (sent->message == WM_ENTERMENULOOP) {
+            ++g_menus.menuLoops;
+            g_menus.inMenuLoop = true;
+        } else if (sent->message == WM_EXITMENULOOP) {
+            g_menus.inMenuLoop = false;
+        }
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 void CALLBACK CloseMenu(HWND, UINT, UINT_PTR, DWORD) {
-    if (!g_popups.empty()) {
-        ::EndMenu();
+    if (!g_menus.inMenuLoop) {
+        return;
     }
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    ::GetGUIThreadInfo(::GetCurrentThreadId(), &thread);
+    if ((thread.flags & GUI_INMENUMODE) != 0 && thread.hwndMenuOwner != nullptr &&
+        (::GetMenuState(::GetMenu(thread.hwndMenuOwner), 0, MF_BYPOSITION) & MF_HILITE) != 0) {
+        g_menus.firstMenuHighlighted = true;
+    }
+    ::EndMenu();
 }
 
-class PopupWatch {
+class MenuWatch {
   public:
-    PopupWatch()
-        : hook_(::SetWindowsHookExW(WH_CALLWNDPROC, SeePopup, nullptr, ::GetCurrentThreadId())),
+    MenuWatch()
+        : hook_(::SetWindowsHookExW(WH_CALLWNDPROC, SeeMenus, nullptr, ::GetCurrentThreadId())),
           timer_(::SetTimer(nullptr, 0, 50, CloseMenu)) {
-        g_popups.clear();
+        g_menus = {};
     }
-    ~PopupWatch() {
+    ~MenuWatch() {
         ::KillTimer(nullptr, timer_);
         ::UnhookWindowsHookEx(hook_);
     }
-    PopupWatch(const PopupWatch&) = delete;
-    PopupWatch& operator=(const PopupWatch&) = delete;
+    MenuWatch(const MenuWatch&) = delete;
+    MenuWatch& operator=(const MenuWatch&) = delete;
 
   private:
     HHOOK hook_;
@@ -644,14 +669,14 @@ TEST_F(Form1Window, AltAndAMenusAccessKeyOpensThatMenuAndNoAltChordTypesIntoTheB
     for (const Case& press : cases) {
         SCOPED_TRACE(testing::Message() << "Alt+" << static_cast<char>(press.key));
         ::SetFocus(box);
-        const PopupWatch watch;
+        const MenuWatch watch;
         PostKey(box, press.key, true);
         RunLoop(*form_, 300);
         if (press.opens) {
-            ASSERT_EQ(g_popups.size(), 1U);
-            EXPECT_EQ(g_popups[0], *press.opens);
+            ASSERT_EQ(g_menus.popups.size(), 1U);
+            EXPECT_EQ(g_menus.popups[0], *press.opens);
         } else {
-            EXPECT_TRUE(g_popups.empty());
+            EXPECT_TRUE(g_menus.popups.empty());
         }
         EXPECT_EQ(Win32Forms::WindowText(box), typed);
         EXPECT_EQ(::GetFocus(), box);
@@ -674,6 +699,39 @@ TEST_F(Form1Window, AltAndAMenusAccessKeyOpensThatMenuAndNoAltChordTypesIntoTheB
     EXPECT_EQ(Win32Forms::WindowText(box), typed + L"q");
 }
 
+// Alt pressed and let go alone, and F10, put the menu bar in the keyboard's menu mode with
+// its first menu highlighted and none dropped down; Alt+R is the frame "&Results"'s access
+// key, which takes the focus into the frame, to the list. None of them types a character.
+TEST_F(Form1Window, AltAloneAndF10TakeTheMenuBarAndAltRTakesTheFocusToTheList) {
+    struct Case {
+        const char* keys;
+        UINT key;
+        bool alt;
+        bool menuMode;
+        const forms::Control* focus;
+    };
+    const Case cases[] = {
+        {"Alt", VK_MENU, true, true, &D::kText1},
+        {"F10", VK_F10, false, true, &D::kText1},
+        {"Alt+R", 'R', true, false, &D::kListView1},
+    };
+    HWND box = Control(D::kText1);
+    const std::wstring typed = L"C:\\typed.exe";
+    ::SetWindowTextW(box, typed.c_str());
+    for (const Case& press : cases) {
+        SCOPED_TRACE(press.keys);
+        ::SetFocus(box);
+        const MenuWatch watch;
+        PostKey(box, press.key, press.alt);
+        RunLoop(*form_, 300);
+        EXPECT_EQ(g_menus.menuLoops, press.menuMode ? 1 : 0);
+        EXPECT_EQ(g_menus.firstMenuHighlighted, press.menuMode);
+        EXPECT_TRUE(g_menus.popups.empty());
+        EXPECT_EQ(Win32Forms::WindowText(box), typed);
+        EXPECT_EQ(::GetFocus(), Control(*press.focus));
+    }
+}
+
 TEST_F(Form1Window, TheDialogTakesOnlyItsOwnAccessKeysAndAltOPressesOk) {
     HWND box = Control(D::kText1);
     const std::wstring typed = L"C:\\typed.exe";
@@ -687,10 +745,10 @@ TEST_F(Form1Window, TheDialogTakesOnlyItsOwnAccessKeysAndAltOPressesOk) {
     // The main window's keys, and the dialog's labels' keys, which move nothing.
     for (const UINT key : {'F', 'H', 'R', 'V', 'W', 'Q'}) {
         SCOPED_TRACE(testing::Message() << "Alt+" << static_cast<char>(key));
-        const PopupWatch watch;
+        const MenuWatch watch;
         PostKey(::GetFocus(), key, true);
         RunLoop(*form_, 200);
-        EXPECT_TRUE(g_popups.empty());
+        EXPECT_TRUE(g_menus.popups.empty());
         EXPECT_TRUE(::IsWindowVisible(dialog));
         EXPECT_EQ(::GetFocus(), ok);
     }

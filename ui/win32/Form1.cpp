@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cassert>
 #include <iterator>
 #include <string>
@@ -106,6 +107,44 @@ bool IsMenuAccessKey(wchar_t key) {
     return false;
 }
 
+// Whether the control lies in the frame, directly or in a frame inside it.
+bool Holds(const forms::Control& frame, const forms::Control& control) {
+    for (const forms::Control* around = control.container; around != nullptr;
+         around = around->container) {
+        if (around == &frame) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where Alt and the access key of a frame or a label takes the focus: a frame's to its first
+// control in the tab order ("&Results" to the list), a label's to the first control of the
+// tab order made after it ("&File Name:" to the box). The dialog manager would only move on
+// from the caption's window in the order of the windows, which here is the tab order
+// followed by the frames, so a frame's key would lead back to the box.
+const forms::Control* AccessKeyTarget(wchar_t key) {
+    if (key == L'\0') {
+        return nullptr;
+    }
+    const auto controls = D::kForm.controls;
+    for (std::size_t made = 0; made < controls.size(); ++made) {
+        const forms::Control& captioned = *controls[made];
+        if (Win32Forms::AccessKey(captioned.caption) != key) {
+            continue;
+        }
+        const auto later = controls.subspan(made + 1);
+        for (const forms::Control* next : D::kForm.tabOrder) {
+            const bool madeLater = std::find(later.begin(), later.end(), next) != later.end();
+            if ((captioned.kind == forms::ControlKind::Frame && Holds(captioned, *next)) ||
+                (captioned.kind == forms::ControlKind::Label && madeLater)) {
+                return next;
+            }
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool Form1::PreTranslate(MSG& message) {
@@ -121,9 +160,16 @@ bool Form1::PreTranslate(MSG& message) {
     if (Handle() == nullptr || !IsWindowOrChild(Handle(), message.hwnd)) {
         return false;
     }
-    if (message.message == WM_SYSCHAR && IsMenuAccessKey(Win32Forms::AccessKeyOf(message.wParam))) {
-        ::SendMessageW(Handle(), WM_SYSCOMMAND, SC_KEYMENU, message.wParam);
-        return true;
+    if (message.message == WM_SYSCHAR) {
+        const wchar_t key = Win32Forms::AccessKeyOf(message.wParam);
+        if (IsMenuAccessKey(key)) {
+            ::SendMessageW(Handle(), WM_SYSCOMMAND, SC_KEYMENU, message.wParam);
+            return true;
+        }
+        if (const forms::Control* target = AccessKeyTarget(key)) {
+            ::SetFocus(Control(*target));
+            return true;
+        }
     }
     if (message.message == WM_CHAR && message.hwnd == Control(D::kText1) && AltChordHeld()) {
         return true;
