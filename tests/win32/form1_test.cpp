@@ -4,11 +4,13 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <dlgs.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,10 +155,13 @@ class Form1Window : public ::testing::Test {
         form_.emplace();
         form_->SetQuitOnDestroy(false);
         form_->SetShellOpen([](std::string_view) { ADD_FAILURE() << "no browser in a test"; });
-        form_->SetFileChooser([](HWND, const std::wstring&, std::wstring_view, std::wstring_view) {
-            ADD_FAILURE() << "no file dialog in a test";
-            return std::wstring();
-        });
+        if (!realFileDialog_) {
+            form_->SetFileChooser(
+                [](HWND, const std::wstring&, std::wstring_view, std::wstring_view) {
+                    ADD_FAILURE() << "no file dialog in a test";
+                    return std::wstring();
+                });
+        }
         form_->Show(SW_SHOWNORMAL);
         g_mainWindow = form_->Handle();
         g_seen.clear();
@@ -199,6 +204,8 @@ class Form1Window : public ::testing::Test {
 
     std::optional<Form1> form_;
     TempDir dir_;
+    // The window keeps its own file chooser, the system's file-open dialog.
+    bool realFileDialog_ = false;
 };
 
 // The controls' places in the form's client area in twips: each box moved by the boxes of
@@ -561,6 +568,132 @@ TEST_F(Form1Window, InformationOpensOneUnownedDialogThatOkHidesAndTheCloseBoxDes
     Command(forms::MenuCommand::Information);
     EXPECT_NE(form_->InformationDialog(), nullptr);
     EXPECT_EQ(CountWindows(L"Tarnovelfrminfo"), 1);
+}
+
+// ---- The file-open dialog --------------------------------------------------------------
+
+// What the system's file-open dialog showed, read once it is up: the file name it proposed,
+// its "Files of type" entries, the folder it opened in ("Look in") and the names that
+// folder lists. The test then types a path and presses Open, or presses Cancel.
+struct SeenFileDialog {
+    std::wstring fileName;
+    std::vector<std::wstring> filters;
+    std::wstring folder;
+    std::vector<std::wstring> listed;
+};
+thread_local std::vector<SeenFileDialog> g_fileDialogs;
+// The path to type and open; none: Cancel.
+thread_local std::optional<std::wstring> g_fileAnswer;
+thread_local HWND g_fileDialog = nullptr;
+
+std::wstring DialogItemText(HWND dialog, int id) {
+    return Win32Forms::WindowText(::GetDlgItem(dialog, id));
+}
+
+void CALLBACK AnswerFileDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    ::KillTimer(nullptr, timer);
+    HWND dialog = g_fileDialog;
+    SeenFileDialog seen{.fileName = DialogItemText(dialog, cmb13),
+                        .folder = DialogItemText(dialog, cmb2)};
+    HWND types = ::GetDlgItem(dialog, cmb1);
+    const auto typeCount = static_cast<int>(::SendMessageW(types, CB_GETCOUNT, 0, 0));
+    for (int index = 0; index < typeCount; ++index) {
+        std::wstring entry(
+            static_cast<std::size_t>(::SendMessageW(types, CB_GETLBTEXTLEN, index, 0)) + 1, L'\0');
+        entry.resize(static_cast<std::size_t>(
+            ::SendMessageW(types, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(entry.data()))));
+        seen.filters.push_back(entry);
+    }
+    HWND view = ::FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr);
+    HWND files = ::FindWindowExW(view, nullptr, WC_LISTVIEWW, nullptr);
+    for (int item = 0; item < ItemCount(files); ++item) {
+        seen.listed.push_back(ItemText(files, item, 0));
+    }
+    std::sort(seen.listed.begin(), seen.listed.end());
+    g_fileDialogs.push_back(seen);
+
+    if (g_fileAnswer) {
+        ::SetDlgItemTextW(dialog, cmb13, g_fileAnswer->c_str());
+    }
+    const int button = g_fileAnswer ? IDOK : IDCANCEL;
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, button)));
+}
+
+// The dialog is read and answered from a timer of its own modal loop, once it has listed
+// its folder. Any other box that comes up is a message, answered as such.
+LRESULT CALLBACK SeeFileDialog(int code, WPARAM wParam, LPARAM lParam) {
+    const auto window = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_DESTROYWND && window == g_fileDialog) {
+        g_fileDialog = nullptr;
+    } else if (code == HCBT_ACTIVATE && window != g_fileDialog &&
+               ::GetDlgItem(window, cmb13) != nullptr) {
+        g_fileDialog = window;
+        ::SetTimer(nullptr, 0, 100, AnswerFileDialog);
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    return AnswerMessageBox(code, wParam, lParam);
+}
+
+class Form1WithTheFileOpenDialog : public Form1Window {
+  protected:
+    Form1WithTheFileOpenDialog() { realFileDialog_ = true; }
+    // Open makes the chosen file's folder the current one, as the dialog does unless told
+    // otherwise; the test's folder cannot be removed while it is.
+    void TearDown() override {
+        Form1Window::TearDown();
+        std::filesystem::current_path(startFolder_);
+    }
+    // Clicks "..." with the answer the dialog will be given; what it showed is the last of
+    // g_fileDialogs.
+    void Browse(std::optional<std::wstring> typed) {
+        g_fileAnswer = std::move(typed);
+        const std::size_t openings = g_fileDialogs.size();
+        HHOOK hook = ::SetWindowsHookExW(WH_CBT, SeeFileDialog, nullptr, ::GetCurrentThreadId());
+        ASSERT_NE(hook, nullptr);
+        ::SendMessageW(Control(D::kCommand1), BM_CLICK, 0, 0);
+        ::UnhookWindowsHookEx(hook);
+        ASSERT_EQ(g_fileDialogs.size(), openings + 1);
+        EXPECT_TRUE(g_seen.empty()) << "a message came up";
+    }
+
+  private:
+    std::filesystem::path startFolder_ = std::filesystem::current_path();
+};
+
+TEST_F(Form1WithTheFileOpenDialog, OpenPutsTheChoiceInTheBoxAndCancelPutsItBack) {
+    const std::wstring fixture = dir_.Write("fixture.exe", kFixture).wstring();
+    dir_.Write("fixture.exe.bak", "");
+    dir_.Write("notes.txt", "");
+    HWND box = Control(D::kText1);
+    const std::wstring typed = L"C:\\typed by hand.exe";
+    ::SetWindowTextW(box, typed.c_str());
+    g_fileDialogs.clear();
+
+    // Nothing chosen yet: no name proposed, one filter, and Cancel leaves the box alone.
+    Browse(std::nullopt);
+    EXPECT_EQ(g_fileDialogs.back().fileName, L"");
+    EXPECT_EQ(g_fileDialogs.back().filters, std::vector<std::wstring>{L".exe Files (*.exe*)"});
+    EXPECT_EQ(Win32Forms::WindowText(box), typed);
+
+    // Open puts the path typed into the dialog in the box.
+    Browse(fixture);
+    EXPECT_EQ(g_fileDialogs.back().fileName, L"");
+    EXPECT_EQ(Win32Forms::WindowText(box), fixture);
+
+    // The next opening proposes that file, in its folder, where the filter lets through
+    // every name that holds ".exe"; Cancel puts it back over what was typed since.
+    ::SetWindowTextW(box, typed.c_str());
+    Browse(std::nullopt);
+    EXPECT_EQ(g_fileDialogs.back().fileName, L"fixture.exe");
+    EXPECT_EQ(g_fileDialogs.back().folder, dir_.Path().filename().wstring());
+    EXPECT_EQ(g_fileDialogs.back().listed,
+              (std::vector<std::wstring>{L"fixture.exe", L"fixture.exe.bak"}));
+    EXPECT_EQ(Win32Forms::WindowText(box), fixture);
+
+    // The chosen path scans.
+    Command(forms::MenuCommand::Scan);
+    ExpectFixtureReport(fixture);
 }
 
 // ---- The keyboard -----------------------------------------------------------------------
