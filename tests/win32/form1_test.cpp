@@ -570,6 +570,51 @@ TEST_F(Form1Window, InformationOpensOneUnownedDialogThatOkHidesAndTheCloseBoxDes
     EXPECT_EQ(CountWindows(L"Tarnovelfrminfo"), 1);
 }
 
+// A click of the left mouse button at a point of the screen, as the mouse makes it.
+void ClickAt(POINT onScreen) {
+    ::SetCursorPos(onScreen.x, onScreen.y);
+    INPUT clicks[2] = {};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(2, clicks, sizeof(INPUT));
+}
+
+// The address is opened from the program's constant by each click, the second apart from
+// the first rather than a double click; nothing comes up and the dialog stays. A click on
+// the label beside it does nothing.
+TEST_F(Form1Window, EachClickOnTheAddressOpensItAndTheDialogStays) {
+    std::vector<std::string> opened;
+    form_->SetShellOpen([&opened](std::string_view target) { opened.emplace_back(target); });
+    Command(forms::MenuCommand::Information);
+    HWND dialog = form_->InformationDialog();
+    ASSERT_NE(dialog, nullptr);
+    HWND link = ::FindWindowExW(dialog, nullptr, WC_STATICW,
+                                Win32Forms::Widen(TARNOVEL_TEST_WEBSITE).c_str());
+    HWND caption = ::FindWindowExW(dialog, nullptr, WC_STATICW, L"&Web Site:");
+    ASSERT_NE(link, nullptr);
+    ASSERT_NE(caption, nullptr);
+    HHOOK hook = ::SetWindowsHookExW(WH_CBT, AnswerMessageBox, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    const auto centre = [](HWND control) {
+        RECT place{};
+        ::GetWindowRect(control, &place);
+        return POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    };
+    for (HWND target : {link, caption, link}) {
+        const std::size_t before = opened.size();
+        ClickAt(centre(target));
+        PumpMessages(::GetDoubleClickTime() + 500,
+                     [&] { return target == link && opened.size() > before; });
+        PumpMessages(::GetDoubleClickTime() + 100, [] { return false; });
+    }
+    ::UnhookWindowsHookEx(hook);
+    EXPECT_EQ(opened, (std::vector<std::string>{TARNOVEL_TEST_WEBSITE, TARNOVEL_TEST_WEBSITE}));
+    EXPECT_TRUE(g_seen.empty());
+    EXPECT_EQ(form_->InformationDialog(), dialog);
+    EXPECT_TRUE(::IsWindowVisible(dialog));
+}
+
 // ---- The file-open dialog --------------------------------------------------------------
 
 // What the system's file-open dialog showed, read once it is up: the file name it proposed,
