@@ -391,6 +391,61 @@ TEST_F(Form1Window, PathWithCjkCharactersIsScannedAndShownAsTyped) {
     EXPECT_EQ(Win32Forms::WindowText(Control(D::kText1)), path);
 }
 
+// The system's words for an error as a failed scan's status line gives them, without the
+// full stop and line end that FormatMessage puts after them.
+std::wstring SystemText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring words(text, length);
+    ::LocalFree(text);
+    while (!words.empty() &&
+           std::wstring_view(L"\r\n. ").find(words.back()) != std::wstring_view::npos) {
+        words.pop_back();
+    }
+    return words;
+}
+
+// A path that names nothing readable goes to the scan as any other: the list that the Scan
+// command emptied stays empty, the status line names the failure in the system's words, no
+// message comes up and the box keeps the path.
+TEST_F(Form1Window, AnUnreadablePathLeavesTheListEmptyAndTheStatusNamesWhy) {
+    const std::wstring fixture = dir_.Write("fixture.exe", kFixture).wstring();
+    const std::wstring locked = dir_.Write("locked.exe", kFixture).wstring();
+    // Held open elsewhere and shared with no one: no other opening succeeds meanwhile.
+    const HANDLE lock = ::CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    struct Case {
+        std::wstring path;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {(dir_.Path() / "missing.exe").wstring(), ERROR_FILE_NOT_FOUND},
+        {dir_.Path().wstring(), ERROR_ACCESS_DENIED},  // a folder
+        {locked, ERROR_SHARING_VIOLATION},
+    };
+    HHOOK hook = ::SetWindowsHookExW(WH_CBT, AnswerMessageBox, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    for (const Case& unreadable : cases) {
+        SCOPED_TRACE(Win32Forms::Narrow(unreadable.path));
+        Scan(fixture);
+        ASSERT_EQ(ItemCount(List()), static_cast<int>(FixtureReport().size()));
+        Scan(unreadable.path);
+        EXPECT_EQ(StatusText(Control(D::kStatusBar1)),
+                  L"Unable To Read File: " + SystemText(unreadable.error));
+        EXPECT_EQ(ItemCount(List()), 0);
+        EXPECT_TRUE(form_->Rows().empty());
+        EXPECT_EQ(Win32Forms::WindowText(Control(D::kText1)), unreadable.path);
+    }
+    ::UnhookWindowsHookEx(hook);
+    ::CloseHandle(lock);
+    EXPECT_TRUE(g_seen.empty());
+    EXPECT_TRUE(::IsWindowVisible(form_->Handle()));
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "missing.exe"));
+}
+
 // The centre of a cell of the list, in the list's client area, once the row is in view.
 POINT CellCentre(HWND list, int row, int column) {
     ::SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
