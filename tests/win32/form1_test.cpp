@@ -243,6 +243,15 @@ void ExpectLayoutAt(const Form1& form, int dpi) {
         EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0), pixels(widths[column]))
             << column;
     }
+    // The row icons scale as the text does, from their 16 pixels at 96 DPI.
+    const auto images =
+        reinterpret_cast<HIMAGELIST>(::SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    int iconWidth = 0;
+    int iconHeight = 0;
+    EXPECT_TRUE(::ImageList_GetIconSize(images, &iconWidth, &iconHeight));
+    EXPECT_EQ(iconWidth, ::MulDiv(16, dpi, 96));
+    EXPECT_EQ(iconHeight, ::MulDiv(16, dpi, 96));
+    EXPECT_EQ(::ImageList_GetImageCount(images), 8);
     for (const forms::Control* control : {&D::kText1, &D::kListView1, &D::kFrame1}) {
         SCOPED_TRACE(std::string(control->name));
         LOGFONTW font{};
@@ -271,8 +280,17 @@ TEST_F(Form1Window, LayoutFollowsAChangeOfDpi) {
     const int from = static_cast<int>(::GetDpiForWindow(form_->Handle()));
     // Each window fits the test's screen of 1024 x 768.
     const int other = from == 96 ? 144 : 96;
+    // The cells' tooltips wrap at the width of the window's screen. There is one screen
+    // here, so the width is spoilt before each change to see it set again.
+    HWND tips = form_->CellToolTips();
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    ::GetMonitorInfoW(::MonitorFromWindow(form_->Handle(), MONITOR_DEFAULTTOPRIMARY), &screen);
+    const LRESULT screenWidth = screen.rcWork.right - screen.rcWork.left;
+    EXPECT_EQ(::SendMessageW(tips, TTM_GETMAXTIPWIDTH, 0, 0), screenWidth);
     for (const int dpi : {other, 120, from}) {
         SCOPED_TRACE(testing::Message() << from << " to " << dpi << " DPI");
+        ::SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, 1);
         RECT window{};
         ::GetWindowRect(form_->Handle(), &window);
         const RECT suggested{window.left + 10, window.top + 20,
@@ -284,6 +302,7 @@ TEST_F(Form1Window, LayoutFollowsAChangeOfDpi) {
         EXPECT_EQ(window.left, suggested.left);
         EXPECT_EQ(window.top, suggested.top);
         ExpectLayoutAt(*form_, dpi);
+        EXPECT_EQ(::SendMessageW(tips, TTM_GETMAXTIPWIDTH, 0, 0), screenWidth);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "Resources.h"
 #include "tarnovel/forms/BuildInfo.h"
+#include "tarnovel/forms/Twips.h"
 #include "tarnovel/mFileScan.h"
 
 namespace D = forms::Form1;
@@ -257,15 +258,7 @@ void Form1::BuildList() {
     ::SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
                    LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
 
-    imageList1_.reset(::ImageList_Create(D::kImageSize, D::kImageSize, ILC_COLOR32 | ILC_MASK,
-                                         D::kImageCount, 0));
-    for (int index = 1; index <= D::kImageCount; ++index) {
-        const Win32Forms::IconHandle icon =
-            Win32Forms::LoadIconResource(TARNOVEL_IDI_LIST_BASE + index, D::kImageSize);
-        ::ImageList_AddIcon(imageList1_.get(), icon.get());
-    }
-    ::SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL,
-                   reinterpret_cast<LPARAM>(imageList1_.get()));
+    MakeImageList();
 
     // The first two widths are set on load; the last one only here.
     int index = 0;
@@ -283,6 +276,25 @@ void Form1::BuildList() {
     }
 
     MakeBoldFont();
+}
+
+// ImageList1 at the window's DPI: its 16 pixels at 96 DPI, scaled as the text is, from the
+// nearest of the sizes each icon holds. The window owns the list (the list view shares
+// it), so the old one can go once the list view has the new one.
+void Form1::MakeImageList() {
+    const int size =
+        ::MulDiv(D::kImageSize, static_cast<int>(controls_->Dpi()), forms::kDefaultDpi);
+    ImageListHandle images(
+        ::ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, D::kImageCount, 0),
+        &::ImageList_Destroy);
+    for (int index = 1; index <= D::kImageCount; ++index) {
+        const Win32Forms::IconHandle icon =
+            Win32Forms::LoadIconResource(TARNOVEL_IDI_LIST_BASE + index, size);
+        ::ImageList_AddIcon(images.get(), icon.get());
+    }
+    ::SendMessageW(ListView1(), LVM_SETIMAGELIST, LVSIL_SMALL,
+                   reinterpret_cast<LPARAM>(images.get()));
+    imageList1_ = std::move(images);
 }
 
 void Form1::MakeBoldFont() {
@@ -306,6 +318,9 @@ void Form1::OnDpiChanged(UINT dpi, const RECT& suggested) {
                    FALSE);
     SetColumnWidths();
     MakeBoldFont();
+    MakeImageList();
+    // Another DPI is as a rule another screen, of another width.
+    SetCellToolTipWidth(::MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST));
     ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top,
                    suggested.right - suggested.left, suggested.bottom - suggested.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
@@ -327,13 +342,17 @@ void Form1::BuildCellToolTips() {
     tool.uId = reinterpret_cast<UINT_PTR>(list);
     tool.lpszText = LPSTR_TEXTCALLBACKW;
     ::SendMessageW(cellTips_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    // A long path wraps at its spaces rather than running off the screen.
+    SetCellToolTipWidth(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY));
+    ::SetWindowSubclass(list, &Form1::ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+// A long path wraps at its spaces rather than running off the screen.
+void Form1::SetCellToolTipWidth(HMONITOR screen) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    ::GetMonitorInfoW(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    ::GetMonitorInfoW(screen, &monitor);
     ::SendMessageW(cellTips_.get(), TTM_SETMAXTIPWIDTH, 0,
                    monitor.rcWork.right - monitor.rcWork.left);
-    ::SetWindowSubclass(list, &Form1::ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
 LRESULT CALLBACK Form1::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,

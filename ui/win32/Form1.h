@@ -105,6 +105,8 @@ class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
     void OnDpiChanged(UINT dpi, const RECT& suggested);
     void SetColumnWidths();
     void MakeBoldFont();
+    void MakeImageList();
+    void SetCellToolTipWidth(HMONITOR screen);
     void SaveFocus();
     void RestoreFocus();
 
@@ -127,8 +129,9 @@ class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
     [[nodiscard]] HWND ListView1() const { return Control(forms::Form1::kListView1); }
 
     std::unique_ptr<Win32Forms::FormControls> controls_;
-    std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, decltype(&::ImageList_Destroy)> imageList1_{
-        nullptr, &::ImageList_Destroy};
+    using ImageListHandle =
+        std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, decltype(&::ImageList_Destroy)>;
+    ImageListHandle imageList1_{nullptr, &::ImageList_Destroy};
     Win32Forms::FontHandle boldFont_;
     std::deque<Row> rows_;
     // The list's tooltip, one tool over the whole list whose text is asked for when it

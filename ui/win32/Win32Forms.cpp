@@ -180,7 +180,9 @@ WindowKind KindOf(const forms::Control& control) {
         case ControlKind::CommandButton:
             return {L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0};
         case ControlKind::ListView:
-            return {WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE};
+            // The form owns the image lists it gives the list, which must not destroy them.
+            return {WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS,
+                    WS_EX_CLIENTEDGE};
         case ControlKind::StatusBar:
             // Placed by its box like every other control, not by the bar itself.
             return {STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0};
