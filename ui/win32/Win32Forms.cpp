@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Resources.h"
 #include "tarnovel/forms/HarmlessText.h"
@@ -194,6 +195,24 @@ WindowKind KindOf(const forms::Control& control) {
     return {L"STATIC", 0, 0};
 }
 
+// The text a control's window is made with: its caption; for a list, which shows no text
+// of its own, the name that screen readers then read from its window text.
+std::string_view WindowTextOf(const forms::Control& control) {
+    return control.kind == forms::ControlKind::ListView ? forms::AccessibleName(control)
+                                                        : control.caption;
+}
+
+// The label made just before a control that takes the focus names it, as a screen reader
+// names a box by the label just above it in the z-order; null where there is none.
+const forms::Control* NamingLabel(const forms::Form& form, const forms::Control& control) {
+    const auto made = std::find(form.controls.begin(), form.controls.end(), &control);
+    if (made == form.controls.begin() || made == form.controls.end()) {
+        return nullptr;
+    }
+    const forms::Control* before = *std::prev(made);
+    return before->kind == forms::ControlKind::Label ? before : nullptr;
+}
+
 }  // namespace
 
 FormControls::FormControls(HWND form, const forms::Form& description, UINT dpi)
@@ -202,10 +221,14 @@ FormControls::FormControls(HWND form, const forms::Form& description, UINT dpi)
     for (const forms::Control* control : description.controls) {
         windows_.emplace_back(control, Make(form, *control, id++));
     }
-    // The Tab key visits the windows in their order from the top: the tab order first, then
-    // the others, each made later above the one before it.
+    // The Tab key visits the windows in their order from the top: the tab order first, each
+    // control with the label that names it just above, then the others, each made later
+    // above the one before it.
     std::vector<HWND> topDown;
     for (const forms::Control* control : description.tabOrder) {
+        if (const forms::Control* label = NamingLabel(description, *control)) {
+            topDown.push_back((*this)[*label]);
+        }
         topDown.push_back((*this)[*control]);
     }
     for (auto made = windows_.rbegin(); made != windows_.rend(); ++made) {
@@ -215,6 +238,29 @@ FormControls::FormControls(HWND form, const forms::Form& description, UINT dpi)
     }
     for (HWND window : topDown) {
         ::SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    CutNamingLabels();
+}
+
+// A naming label lies above its control in the z-order but, where the form makes the
+// control after it, beneath it on the screen: the part the control covers is cut from the
+// label's window.
+void FormControls::CutNamingLabels() {
+    for (const forms::Control* control : form_.tabOrder) {
+        const forms::Control* label = NamingLabel(form_, *control);
+        if (label == nullptr) {
+            continue;
+        }
+        const RECT labelPlace = ClientRect(*label, dpi_);
+        RECT covered = ClientRect(*control, dpi_);
+        ::OffsetRect(&covered, -labelPlace.left, -labelPlace.top);
+        HRGN shown = ::CreateRectRgn(0, 0, labelPlace.right - labelPlace.left,
+                                     labelPlace.bottom - labelPlace.top);
+        HRGN cut = ::CreateRectRgnIndirect(&covered);
+        ::CombineRgn(shown, shown, cut, RGN_DIFF);
+        ::DeleteObject(cut);
+        // The window owns the region from here on.
+        ::SetWindowRgn((*this)[*label], shown, TRUE);
     }
 }
 
@@ -230,12 +276,13 @@ void FormControls::ChangeDpi(UINT dpi) {
         ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font(FontOf(*control, form_))),
                        TRUE);
     }
+    CutNamingLabels();
 }
 
 HWND FormControls::Make(HWND form, const forms::Control& control, int id) {
     const WindowKind kind = KindOf(control);
     const RECT place = ClientRect(control, dpi_);
-    const std::wstring caption = Widen(control.caption);
+    const std::wstring caption = Widen(WindowTextOf(control));
     HWND window = ::CreateWindowExW(
         kind.exStyle, kind.className, caption.c_str(),
         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style, place.left, place.top,

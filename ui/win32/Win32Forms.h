@@ -69,7 +69,9 @@ void SizeAndCentre(HWND window, const forms::Form& form, UINT dpi);
 
 // Every control of a form made as a child window of the form, in its place at the form's
 // DPI, with its caption, font and tooltip. The Tab key follows the form's tab order; where
-// two other controls overlap, the one made later lies above. The windows belong to the
+// two other controls overlap, the one made later lies above. Screen readers name each
+// control as the Windows controls are named: by its window text (a list by the name the
+// form gives it), and a box by the label made just before it. The windows belong to the
 // form and go with it; the fonts and the tooltip window belong to this object.
 class FormControls {
   public:
@@ -86,6 +88,7 @@ class FormControls {
 
   private:
     HWND Make(HWND form, const forms::Control& control, int id);
+    void CutNamingLabels();
     void AddToolTip(HWND form, HWND control, std::string_view text);
 
     const forms::Form& form_;

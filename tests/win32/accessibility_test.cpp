@@ -1,0 +1,116 @@
+// What a screen reader hears of the windows: the names that Active Accessibility gives
+// their controls, read from the standard objects of each control's window as a reader
+// reads them.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+#include <oleacc.h>
+
+#include <optional>
+#include <string>
+
+#include "Form1.h"
+
+namespace D = forms::Form1;
+
+namespace {
+
+// The name of a control's client object; none where it has no name.
+std::optional<std::wstring> AccessibleNameOf(HWND window) {
+    IAccessible* object = nullptr;
+    // __uuidof: the import library's IID_IAccessible is not the identifier itself.
+    if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                            __uuidof(IAccessible),
+                                            reinterpret_cast<void**>(&object)))) {
+        ADD_FAILURE() << "no accessible object";
+        return std::nullopt;
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    const HRESULT result = object->get_accName(self, &name);
+    object->Release();
+    if (result != S_OK || name == nullptr) {
+        return std::nullopt;
+    }
+    std::wstring text(name, ::SysStringLen(name));
+    ::SysFreeString(name);
+    return text;
+}
+
+class Accessibility : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+        ::InitCommonControlsEx(&controls);
+        form_.emplace();
+        form_->SetQuitOnDestroy(false);
+        form_->Show(SW_SHOWNORMAL);
+    }
+    void TearDown() override {
+        form_.reset();
+        ::CoUninitialize();
+    }
+
+    std::optional<Form1> form_;
+};
+
+TEST_F(Accessibility, TheMainWindowsControlsAreNamedAsTheFormNamesThem) {
+    struct Case {
+        const forms::Control* control;
+        std::optional<std::wstring> name;
+    };
+    const Case cases[] = {
+        {&D::kFrame2, L"File"},
+        {&D::kLabel1, L"File Name:"},
+        // The path box by the label beside it.
+        {&D::kText1, L"File Name:"},
+        {&D::kCommand1, L"..."},
+        {&D::kFrame3, L"Results"},
+        {&D::kListView1, L"Results"},
+        // The status bar by the line it shows.
+        {&D::kStatusBar1, Win32Forms::Widen(std::string("Web Site: ") + TARNOVEL_TEST_WEBSITE)},
+    };
+    for (const Case& expected : cases) {
+        SCOPED_TRACE(std::string(expected.control->name));
+        EXPECT_EQ(AccessibleNameOf(form_->Control(*expected.control)), expected.name);
+    }
+}
+
+TEST_F(Accessibility, TheInformationDialogsOkIsNamedWithoutItsAccessKey) {
+    ::SendMessageW(form_->Handle(), WM_COMMAND, Form1::CommandId(forms::MenuCommand::Information),
+                   0);
+    HWND dialog = form_->InformationDialog();
+    ASSERT_NE(dialog, nullptr);
+    HWND ok = ::GetFocus();
+    ASSERT_EQ(::GetParent(ok), dialog);
+    EXPECT_EQ(AccessibleNameOf(ok), L"Ok");
+}
+
+// The label that names the path box lies above it in the z-order, as readers look for it,
+// and still beneath it on the screen: the box is drawn whole over the label's right end.
+TEST_F(Accessibility, TheLabelThatNamesThePathBoxStaysBeneathIt) {
+    HWND label = form_->Control(D::kLabel1);
+    HWND box = form_->Control(D::kText1);
+    EXPECT_EQ(::GetWindow(box, GW_HWNDPREV), label);
+    RECT labelPlace{};
+    RECT boxPlace{};
+    ::GetWindowRect(label, &labelPlace);
+    ::GetWindowRect(box, &boxPlace);
+    ASSERT_LT(boxPlace.left + 8, labelPlace.right) << "the two no longer overlap";
+    ::RedrawWindow(form_->Handle(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // Inside the box's frame, where the label's right end lies: the box's own background.
+    POINT inside{boxPlace.left + 8, (boxPlace.top + boxPlace.bottom) / 2};
+    ::ScreenToClient(form_->Handle(), &inside);
+    HDC dc = ::GetDC(form_->Handle());
+    const COLORREF shown = ::GetPixel(dc, inside.x, inside.y);
+    ::ReleaseDC(form_->Handle(), dc);
+    EXPECT_EQ(shown, ::GetSysColor(COLOR_WINDOW));
+    EXPECT_NE(shown, ::GetSysColor(COLOR_BTNFACE));
+}
+
+}  // namespace
