@@ -91,26 +91,46 @@ TEST_F(Accessibility, TheInformationDialogsOkIsNamedWithoutItsAccessKey) {
 }
 
 // The label that names the path box lies above it in the z-order, as readers look for it,
-// and still beneath it on the screen: the box is drawn whole over the label's right end.
+// and still beneath it on the screen: the box is drawn whole over the label's right end,
+// at the DPI the window was made at and after a move to another.
 TEST_F(Accessibility, TheLabelThatNamesThePathBoxStaysBeneathIt) {
     HWND label = form_->Control(D::kLabel1);
     HWND box = form_->Control(D::kText1);
     EXPECT_EQ(::GetWindow(box, GW_HWNDPREV), label);
-    RECT labelPlace{};
-    RECT boxPlace{};
-    ::GetWindowRect(label, &labelPlace);
-    ::GetWindowRect(box, &boxPlace);
-    ASSERT_LT(boxPlace.left + 8, labelPlace.right) << "the two no longer overlap";
-    ::RedrawWindow(form_->Handle(), nullptr, nullptr,
-                   RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    // Inside the box's frame, where the label's right end lies: the box's own background.
-    POINT inside{boxPlace.left + 8, (boxPlace.top + boxPlace.bottom) / 2};
-    ::ScreenToClient(form_->Handle(), &inside);
-    HDC dc = ::GetDC(form_->Handle());
-    const COLORREF shown = ::GetPixel(dc, inside.x, inside.y);
-    ::ReleaseDC(form_->Handle(), dc);
-    EXPECT_EQ(shown, ::GetSysColor(COLOR_WINDOW));
-    EXPECT_NE(shown, ::GetSysColor(COLOR_BTNFACE));
+    // No caret in the box.
+    ::SetFocus(form_->Control(D::kCommand1));
+    const int from = static_cast<int>(::GetDpiForWindow(form_->Handle()));
+    for (const int dpi : {from, from == 96 ? 144 : 96}) {
+        SCOPED_TRACE(testing::Message() << dpi << " DPI");
+        if (dpi != from) {
+            RECT window{};
+            ::GetWindowRect(form_->Handle(), &window);
+            ::SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                           reinterpret_cast<LPARAM>(&window));
+        }
+        RECT labelPlace{};
+        RECT boxPlace{};
+        ::GetWindowRect(label, &labelPlace);
+        ::GetWindowRect(box, &boxPlace);
+        ASSERT_LT(boxPlace.left + 4, labelPlace.right) << "the two no longer overlap";
+        ::RedrawWindow(form_->Handle(), nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        // Inside the box's frame, where the label's right end lies: the box's background.
+        POINT inside{(boxPlace.left + labelPlace.right) / 2, (boxPlace.top + boxPlace.bottom) / 2};
+        ::ScreenToClient(form_->Handle(), &inside);
+        HDC dc = ::GetDC(form_->Handle());
+        const COLORREF shown = ::GetPixel(dc, inside.x, inside.y);
+        ::ReleaseDC(form_->Handle(), dc);
+        EXPECT_EQ(shown, ::GetSysColor(COLOR_WINDOW));
+        EXPECT_NE(shown, ::GetSysColor(COLOR_BTNFACE));
+        // And the rest of the label is shown, at this DPI's size.
+        RECT kept{};
+        ASSERT_EQ(::GetWindowRgnBox(label, &kept), SIMPLEREGION);
+        EXPECT_EQ(kept.left, 0);
+        EXPECT_EQ(kept.top, 0);
+        EXPECT_EQ(kept.right, boxPlace.left - labelPlace.left);
+        EXPECT_EQ(kept.bottom, labelPlace.bottom - labelPlace.top);
+    }
 }
 
 }  // namespace
