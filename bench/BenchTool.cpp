@@ -81,8 +81,7 @@ int Stages(const char* path) {
     std::memcpy(copy.Data(), text.data(), text.size());
     const auto t5 = Clock::now();
     const auto portableStart = Clock::now();
-    const auto portable =
-        tarnovel::detail::CheckAllWith(text, tarnovel::detail::PassKind::Portable);
+    const auto portable = tarnovel::detail::CheckAllWith(text, tarnovel::detail::kPortablePass);
     const auto portableEnd = Clock::now();
     std::printf("load %.4f\npass %.4f\nreaders %.4f\nmemcpy %.4f\nportable-pass %.4f\n",
                 Seconds(t1 - t0), Seconds(t2 - t1), Seconds(t3 - t2), Seconds(t5 - t4),

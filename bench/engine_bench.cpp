@@ -20,7 +20,7 @@
 namespace {
 
 using tarnovel::bench::DataKind;
-using tarnovel::detail::PassKind;
+using tarnovel::detail::PassRecord;
 
 class DataFiles {
   public:
@@ -121,14 +121,14 @@ void MemcpyBench(benchmark::State& state, DataKind kind, std::size_t size) {
     Throughput(state, size);
 }
 
-void PassBench(benchmark::State& state, DataKind kind, std::size_t size, PassKind pass) {
-    if (!tarnovel::detail::PassAvailable(pass)) {
+void PassBench(benchmark::State& state, DataKind kind, std::size_t size, const PassRecord* pass) {
+    if (!tarnovel::detail::PassRuns(*pass)) {
         state.SkipWithError("this processor lacks the pass's instructions");
         return;
     }
     const std::string_view text = Files().Content(kind, size);
     for (auto _ : state) {
-        auto result = tarnovel::detail::ScanPass(text, pass);
+        auto result = tarnovel::detail::ScanPass(text, *pass);
         benchmark::DoNotOptimize(result);
     }
     Throughput(state, size);
@@ -161,8 +161,9 @@ void RegisterAll() {
             add("MinimalLoadPlain", MinimalLoadBench, false);
             add("Load", LoadBench);
             add("Memcpy", MemcpyBench);
-            add("PassAvx2", PassBench, PassKind::Avx2);
-            add("PassPortable", PassBench, PassKind::Portable);
+            for (const PassRecord* pass : tarnovel::detail::AllPasses()) {
+                add("Pass/" + std::string(pass->name), PassBench, pass);
+            }
             add("GetProductName", ReaderBench, true);
             add("GetInternalName", ReaderBench, false);
         }

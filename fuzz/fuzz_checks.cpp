@@ -50,13 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::size_t productKeyAt = text.find(reference::kProductKey);
     const std::size_t internalKeyAt = text.find(reference::kInternalKey);
-    for (const auto kind :
-         {tarnovel::detail::PassKind::Portable, tarnovel::detail::PassKind::Avx2}) {
-        if (!tarnovel::detail::PassAvailable(kind)) {
-            continue;
-        }
-        const std::string pass = kind == tarnovel::detail::PassKind::Avx2 ? "vector" : "portable";
-        const tarnovel::detail::PassResult result = tarnovel::detail::ScanPass(text, kind);
+    for (const tarnovel::detail::PassRecord* kind : tarnovel::detail::RunnablePasses()) {
+        const std::string pass(kind->name);
+        const tarnovel::detail::PassResult result = tarnovel::detail::ScanPass(text, *kind);
         RequireSame("the " + pass + " pass's answers", result.answers.to_string(),
                     expected.to_string());
         RequireSame("the " + pass + " pass's product key", result.productKeyAt == productKeyAt,
@@ -64,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RequireSame("the " + pass + " pass's internal key", result.internalKeyAt == internalKeyAt,
                     true);
         RequireSame("the " + pass + " answers alone",
-                    tarnovel::detail::CheckAllWith(text, kind).to_string(), expected.to_string());
+                    tarnovel::detail::CheckAllWith(text, *kind).to_string(), expected.to_string());
         RequireSame("the " + pass + " answers on the prepared text",
-                    tarnovel::detail::CheckAllWith(prepared, kind).to_string(),
+                    tarnovel::detail::CheckAllWith(prepared, *kind).to_string(),
                     expected.to_string());
     }
     return 0;

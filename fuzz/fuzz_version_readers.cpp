@@ -8,6 +8,7 @@
 #include "Differential.h"
 #include "Reference.h"
 #include "ScanPass.h"
+#include "VersionKeys.h"
 #include "tarnovel/mFileScan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -25,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 false);
     // The scan asks only for a name worth showing, and its readers search no further than
     // such a name could reach: every limit gives what the whole name would.
-    const std::size_t productAt = text.find(tarnovel::detail::ProductNameKey());
-    const std::size_t internalAt = text.find(tarnovel::detail::InternalNameKey());
+    const std::size_t productAt = text.find(tarnovel::detail::kProductNameKey);
+    const std::size_t internalAt = text.find(tarnovel::detail::kInternalNameKey);
     for (const std::size_t longest : {std::size_t{0}, std::size_t{5}, std::size_t{31},
                                       std::size_t{32}, std::size_t{40}, std::size_t{70}}) {
         const auto shown = [longest](const std::string& name) {

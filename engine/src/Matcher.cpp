@@ -7,6 +7,7 @@
 
 #include "ByteRules.h"
 #include "CheckTable.h"
+#include "VersionKeys.h"
 
 namespace tarnovel::detail {
 
@@ -250,6 +251,30 @@ Fingerprints BuildFingerprints(const std::vector<TablePattern>& patterns) {
     return fingerprints;
 }
 
+// The length of the longest common end of a and b.
+std::size_t CommonEnd(std::string_view a, std::string_view b) {
+    std::size_t length = 0;
+    while (length < a.size() && length < b.size() &&
+           a[a.size() - 1 - length] == b[b.size() - 1 - length]) {
+        ++length;
+    }
+    return length;
+}
+
+KeyTest BuildKeyTest() {
+    KeyTest test;
+    test.keys = {kProductNameKey, kInternalNameKey};
+    std::size_t commonEnd = CommonEnd(kProductNameKey, kInternalNameKey);
+    while (commonEnd > 0 && kProductNameKey[kProductNameKey.size() - commonEnd] == '\0') {
+        --commonEnd;
+    }
+    test.commonEnd = commonEnd;
+    for (std::size_t key = 0; key < test.keys.size(); ++key) {
+        test.before[key] = test.keys[key].size() - commonEnd;
+    }
+    return test;
+}
+
 Matcher BuildMatcher() {
     const std::vector<TablePattern> patterns = TablePatterns();
     Matcher matcher;
@@ -258,6 +283,7 @@ Matcher BuildMatcher() {
     for (const TablePattern& pattern : patterns) {
         matcher.longestPattern = std::max(matcher.longestPattern, pattern.bytes.size());
     }
+    matcher.keyTest = BuildKeyTest();
     return matcher;
 }
 

@@ -1,7 +1,7 @@
 // The patterns of the check table compiled once into the two forms the passes search with:
 // an Aho-Corasick automaton over byte classes for the portable pass, and three-byte
 // fingerprints in eight buckets for the vector pass, which confirms each hit against the
-// pattern itself.
+// pattern itself; and the version keys in the form the passes test for them.
 #pragma once
 
 #include <array>
@@ -45,10 +45,20 @@ struct Fingerprints {
     std::array<std::array<std::uint8_t, 16>, kFingerprintLength> high{};
 };
 
+// The version keys as a pass looks for them. They end alike ("Name" in 16-bit text), so one
+// test of two bytes of that common end finds where either may stand; the zero bytes that
+// lead the common end are left out of it, being the commonest bytes of a program.
+struct KeyTest {
+    std::array<std::string_view, 2> keys;  // the product name's, the internal name's
+    std::size_t commonEnd = 0;             // bytes of the end tested
+    std::array<std::size_t, 2> before{};   // bytes of each key ahead of that end
+};
+
 struct Matcher {
     Automaton automaton;
     Fingerprints fingerprints;
     std::size_t longestPattern = 0;
+    KeyTest keyTest;
 };
 
 // Built on first use from the check table.

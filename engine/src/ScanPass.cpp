@@ -1,4 +1,4 @@
-// The portable pass, and the choice between it and the vector one.
+// The portable pass, and the table of every pass from which the fastest is chosen.
 #include "ScanPass.h"
 
 #include <algorithm>
@@ -94,59 +94,63 @@ CheckBits ToBits(const SignatureAnswers& answers) {
     return static_cast<CheckBits>(answers.to_ulong());
 }
 
-}  // namespace
-
-bool PassAvailable(PassKind kind) {
-    switch (kind) {
-        case PassKind::Portable:
-            return true;
-        case PassKind::Avx2:
-#ifdef TARNOVEL_AVX2_PASS
-            return ProcessorHasAvx2();
-#else
-            return false;
-#endif
-    }
-    return false;
-}
-
-PassKind FastestPass() {
-    static const PassKind fastest =
-        PassAvailable(PassKind::Avx2) ? PassKind::Avx2 : PassKind::Portable;
-    return fastest;
-}
-
-PassResult ScanPass(std::string_view scanText, PassKind kind) {
-#ifdef TARNOVEL_AVX2_PASS
-    if (kind == PassKind::Avx2) {
-        return ScanPassAvx2(scanText, TheMatcher(), kEveryCheck, true);
-    }
-#endif
+PassResult RunPortable(std::string_view text, CheckBits wanted, bool wantKeys) {
+    const Matcher& matcher = TheMatcher();
     PassResult result;
-    result.answers =
-        RunAutomaton(scanText, TheMatcher().automaton, TheMatcher().longestPattern, kEveryCheck);
-    result.productKeyAt = FindBytes(scanText, ProductNameKey(), 0, PassKind::Portable);
-    result.internalKeyAt = FindBytes(scanText, InternalNameKey(), 0, PassKind::Portable);
+    result.answers = RunAutomaton(text, matcher.automaton, matcher.longestPattern, wanted);
+    if (wantKeys) {
+        result.productKeyAt = text.find(matcher.keyTest.keys[0]);
+        result.internalKeyAt = text.find(matcher.keyTest.keys[1]);
+    }
     return result;
 }
 
-SignatureAnswers CheckAllWith(std::string_view text, PassKind kind, SignatureAnswers wanted) {
-#ifdef TARNOVEL_AVX2_PASS
-    if (kind == PassKind::Avx2) {
-        return ScanPassAvx2(text, TheMatcher(), ToBits(wanted), false).answers;
-    }
-#endif
-    return RunAutomaton(text, TheMatcher().automaton, TheMatcher().longestPattern, ToBits(wanted));
+std::size_t FindPortable(std::string_view text, std::string_view part, std::size_t from) {
+    return text.find(part, from);
 }
 
-std::size_t FindBytes(std::string_view text, std::string_view part, std::size_t from,
-                      PassKind kind) {
-#ifdef TARNOVEL_AVX2_PASS
-    if (kind == PassKind::Avx2) {
-        return FindBytesAvx2(text, part, from);
-    }
+// Fastest first.
+constexpr std::array kPasses{
+#ifdef TARNOVEL_VECTOR_PASS
+    &kVectorPass,
 #endif
-    return text.find(part, from);
+    &kPortablePass,
+};
+
+}  // namespace
+
+const PassRecord kPortablePass{"portable", {}, RunPortable, FindPortable};
+
+std::span<const PassRecord* const> AllPasses() {
+    return kPasses;
+}
+
+bool PassRuns(const PassRecord& pass, bool (*has)(std::string_view feature)) {
+    return std::all_of(pass.features.begin(), pass.features.end(), has);
+}
+
+std::vector<const PassRecord*> RunnablePasses() {
+    std::vector<const PassRecord*> passes;
+    for (const PassRecord* pass : AllPasses()) {
+        if (PassRuns(*pass)) {
+            passes.push_back(pass);
+        }
+    }
+    return passes;
+}
+
+const PassRecord& FastestPass() {
+    static const PassRecord& fastest = *RunnablePasses().front();
+    return fastest;
+}
+
+PassResult ScanPass(std::string_view scanText, const PassRecord& pass) {
+    return pass.run(scanText, kEveryCheck, true);
+}
+
+SignatureAnswers CheckAllWith(std::string_view text, const PassRecord& pass,
+                              SignatureAnswers wanted) {
+    return pass.run(text, ToBits(wanted), false).answers;
 }
 
 }  // namespace tarnovel::detail

@@ -5,7 +5,7 @@
 // end of the two version keys, so the readers need not walk the text again.
 #include "ScanPassAvx2.h"
 
-#ifdef TARNOVEL_AVX2_PASS
+#ifdef TARNOVEL_VECTOR_PASS
 
 #include <immintrin.h>
 
@@ -15,8 +15,22 @@
 #include "ByteRules.h"
 #include "tarnovel/mFileScan.h"
 
-#define TARNOVEL_AVX2 __attribute__((target("avx2,popcnt,bmi")))
-#define TARNOVEL_AVX2_INLINE __attribute__((target("avx2,popcnt,bmi"), always_inline)) inline
+// The processor features the vector code is compiled for, in one list: it gives both the
+// target attribute's string and the names the run-time check tests, and it holds what the
+// compilers enable along with avx2 (checked against the feature table below).
+// clang-format off
+#define TARNOVEL_VECTOR_FEATURES(FIRST, NEXT)                                 \
+    FIRST("sse3") NEXT("ssse3") NEXT("sse4.1") NEXT("sse4.2") NEXT("popcnt") \
+    NEXT("xsave") NEXT("avx") NEXT("avx2") NEXT("bmi")
+// clang-format on
+#define TARNOVEL_FEATURE_FIRST(name) name
+#define TARNOVEL_FEATURE_NEXT(name) "," name
+#define TARNOVEL_FEATURE_ITEM(name) name,
+#define TARNOVEL_VECTOR_TARGET \
+    target(TARNOVEL_VECTOR_FEATURES(TARNOVEL_FEATURE_FIRST, TARNOVEL_FEATURE_NEXT))
+
+#define TARNOVEL_AVX2 __attribute__((TARNOVEL_VECTOR_TARGET))
+#define TARNOVEL_AVX2_INLINE __attribute__((TARNOVEL_VECTOR_TARGET, always_inline)) inline
 
 namespace tarnovel::detail {
 
@@ -209,12 +223,12 @@ void CarryTail(Block& block, std::size_t keep) {
 // bytes already loaded. Returns the positions in [at, at + 32) where the common end may
 // begin; a key that ends there begins as many bytes earlier as it has before that end.
 // The text holds at least 32 + the end's length bytes from at.
-struct KeyTest {
+struct KeyEnds {
     __m256i first, last;
     std::size_t lastAt;
 };
 
-TARNOVEL_AVX2_INLINE std::uint32_t KeyCandidates(const KeyTest& test, const char* text,
+TARNOVEL_AVX2_INLINE std::uint32_t KeyCandidates(const KeyEnds& test, const char* text,
                                                  std::size_t at, __m256i head) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
         _mm256_cmpeq_epi8(head, test.first),
@@ -223,30 +237,17 @@ TARNOVEL_AVX2_INLINE std::uint32_t KeyCandidates(const KeyTest& test, const char
             test.last))));
 }
 
-// The length of the longest common end of a and b.
-std::size_t CommonEnd(std::string_view a, std::string_view b) {
-    std::size_t length = 0;
-    while (length < a.size() && length < b.size() &&
-           a[a.size() - 1 - length] == b[b.size() - 1 - length]) {
-        ++length;
-    }
-    return length;
-}
+TARNOVEL_AVX2 std::size_t FindBytesAvx2(std::string_view text, std::string_view part,
+                                        std::size_t from);
 
-}  // namespace
-
-bool ProcessorHasAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-}
-
-TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, const Matcher& matcher,
-                                      CheckBits wanted, bool wantKeys) {
+TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, CheckBits wanted, bool wantKeys) {
     PassResult result;
+    const Matcher& matcher = TheMatcher();
     const Fingerprints& fingerprints = matcher.fingerprints;
     const std::size_t carried = matcher.longestPattern - 1;
-    const std::string_view productKey = ProductNameKey();
-    const std::string_view internalKey = InternalNameKey();
+    const KeyTest& keys = matcher.keyTest;
+    const std::string_view productKey = keys.keys[0];
+    const std::string_view internalKey = keys.keys[1];
     bool productDone = !wantKeys;
     bool internalDone = !wantKeys;
     CheckBits found = 0;
@@ -256,15 +257,10 @@ TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, const Matcher& matc
     // Common-end positions before this one have been tested for the keys.
     std::size_t at = 0;
     const std::size_t reach = std::max(productKey.size(), internalKey.size()) + kKeyReach;
-    // Zero bytes are the commonest in a program, so the test begins after any that lead the
-    // common end (the zero high byte ahead of the "N").
-    std::size_t commonEnd = CommonEnd(productKey, internalKey);
-    while (commonEnd > 0 && productKey[productKey.size() - commonEnd] == '\0') {
-        --commonEnd;
-    }
-    const std::size_t productBefore = productKey.size() - commonEnd;
-    const std::size_t internalBefore = internalKey.size() - commonEnd;
-    KeyTest keyTest{};
+    const std::size_t commonEnd = keys.commonEnd;
+    const std::size_t productBefore = keys.before[0];
+    const std::size_t internalBefore = keys.before[1];
+    KeyEnds keyTest{};
     keyTest.first = _mm256_set1_epi8(productKey[productBefore]);
     keyTest.last = _mm256_set1_epi8(productKey.back());
     keyTest.lastAt = commonEnd - 1;
@@ -393,6 +389,15 @@ TARNOVEL_AVX2 std::size_t FindBytesAvx2(std::string_view text, std::string_view 
     }
     return text.find(part, at);
 }
+
+constexpr std::string_view kVectorFeatures[] = {
+    TARNOVEL_VECTOR_FEATURES(TARNOVEL_FEATURE_ITEM, TARNOVEL_FEATURE_ITEM)};
+static_assert(FeatureListComplete(kVectorFeatures),
+              "the vector pass's features name an unknown one or leave out an implied one");
+
+}  // namespace
+
+const PassRecord kVectorPass{"avx2", kVectorFeatures, ScanPassAvx2, FindBytesAvx2};
 
 }  // namespace tarnovel::detail
 

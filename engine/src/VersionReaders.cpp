@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ScanPass.h"
+#include "VersionKeys.h"
 #include "tarnovel/mFileScan.h"
 
 namespace mFileScan {
@@ -17,10 +18,8 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// The key words in UTF-16LE read one byte per character, less the zero byte after the last
-// letter: the text after a found key starts with that zero byte.
-constexpr std::string_view kProductNameKey = "P\0r\0o\0d\0u\0c\0t\0N\0a\0m\0e"sv;
-constexpr std::string_view kInternalNameKey = "I\0n\0t\0e\0r\0n\0a\0l\0N\0a\0m\0e"sv;
+using tarnovel::detail::kInternalNameKey;
+using tarnovel::detail::kProductNameKey;
 
 // The 16-bit value 60, the wLength of a following 60-byte entry.
 constexpr std::string_view kInternalClose = "<\0"sv;
@@ -464,14 +463,6 @@ std::string GetProductName(std::string_view scanText) {
 }  // namespace mFileScan
 
 namespace tarnovel::detail {
-
-std::string_view ProductNameKey() {
-    return mFileScan::kProductNameKey;
-}
-
-std::string_view InternalNameKey() {
-    return mFileScan::kInternalNameKey;
-}
 
 std::optional<std::string> ProductNameAt(std::string_view scanText, std::size_t keyAt,
                                          std::size_t longest) {

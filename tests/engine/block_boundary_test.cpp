@@ -12,25 +12,20 @@
 #include "Reference.h"
 #include "ScanPass.h"
 #include "Utf16.h"
+#include "VersionKeys.h"
 #include "tarnovel/mFileScan.h"
 
 namespace {
 
 using namespace std::string_literals;
 namespace reference = tarnovel::reference;
-using tarnovel::detail::PassKind;
+using tarnovel::detail::PassRecord;
 using tarnovel::testing::Generator;
 using tarnovel::testing::Printable;
 using tarnovel::testing::Utf16;
 
-std::vector<PassKind> Passes() {
-    std::vector<PassKind> kinds;
-    for (const PassKind kind : {PassKind::Portable, PassKind::Avx2}) {
-        if (tarnovel::detail::PassAvailable(kind)) {
-            kinds.push_back(kind);
-        }
-    }
-    return kinds;
+std::vector<const PassRecord*> Passes() {
+    return tarnovel::detail::RunnablePasses();
 }
 
 // No pattern holds a 'q', so a pattern set in runs of 'q' is the only thing found.
@@ -70,9 +65,9 @@ TEST(BlockBoundaries, PatternsAcrossEveryBlockOffset) {
         const std::bitset<15> expected = reference::Answers(form);
         for (std::size_t lead = kFirstLead; lead <= kLastLead; ++lead) {
             const std::string text = Filler(lead) + form + Filler(4096);
-            for (const PassKind kind : Passes()) {
-                ASSERT_EQ(tarnovel::detail::CheckAllWith(text, kind), expected)
-                    << "pass " << static_cast<int>(kind) << ", lead " << lead << ", pattern \""
+            for (const PassRecord* kind : Passes()) {
+                ASSERT_EQ(tarnovel::detail::CheckAllWith(text, *kind), expected)
+                    << "pass " << kind->name << ", lead " << lead << ", pattern \""
                     << Printable(form) << '"';
             }
         }
@@ -85,12 +80,12 @@ TEST(BlockBoundaries, PatternsAtTheEndOfTheText) {
         const std::bitset<15> expected = reference::Answers(form);
         for (std::size_t lead = 0; lead <= 200; ++lead) {
             const std::string text = Filler(lead) + form;
-            for (const PassKind kind : Passes()) {
-                ASSERT_EQ(tarnovel::detail::CheckAllWith(text, kind), expected)
-                    << "pass " << static_cast<int>(kind) << ", lead " << lead << ", pattern \""
+            for (const PassRecord* kind : Passes()) {
+                ASSERT_EQ(tarnovel::detail::CheckAllWith(text, *kind), expected)
+                    << "pass " << kind->name << ", lead " << lead << ", pattern \""
                     << Printable(form) << '"';
-                ASSERT_EQ(tarnovel::detail::ScanPass(text, kind).answers, expected)
-                    << "pass " << static_cast<int>(kind) << ", lead " << lead << ", pattern \""
+                ASSERT_EQ(tarnovel::detail::ScanPass(text, *kind).answers, expected)
+                    << "pass " << kind->name << ", lead " << lead << ", pattern \""
                     << Printable(form) << '"';
             }
         }
@@ -101,8 +96,8 @@ TEST(BlockBoundaries, KeysAtEveryOffset) {
     // Fillers that meet the key test half way: the keys' first bytes, their common last
     // byte, zero bytes, a key cut one byte short, the keys' common 16-bit end "Name" alone,
     // and each key with its first byte changed, which passes the test on that end.
-    const std::string product(tarnovel::detail::ProductNameKey());
-    const std::string internal(tarnovel::detail::InternalNameKey());
+    const std::string product(tarnovel::detail::kProductNameKey);
+    const std::string internal(tarnovel::detail::kInternalNameKey);
     const std::vector<std::string> fillers{"\0"s,
                                            "e"s,
                                            "P\0"s,
@@ -123,14 +118,12 @@ TEST(BlockBoundaries, KeysAtEveryOffset) {
                 for (const std::string& text :
                      {head + product + tail, head + internal + tail,
                       head + internal + "qq" + product + tail, head + tail}) {
-                    for (const PassKind kind : Passes()) {
-                        const auto pass = tarnovel::detail::ScanPass(text, kind);
+                    for (const PassRecord* kind : Passes()) {
+                        const auto pass = tarnovel::detail::ScanPass(text, *kind);
                         ASSERT_EQ(pass.productKeyAt, std::string_view(text).find(product))
-                            << "pass " << static_cast<int>(kind) << ", text \"" << Printable(text)
-                            << '"';
+                            << "pass " << kind->name << ", text \"" << Printable(text) << '"';
                         ASSERT_EQ(pass.internalKeyAt, std::string_view(text).find(internal))
-                            << "pass " << static_cast<int>(kind) << ", text \"" << Printable(text)
-                            << '"';
+                            << "pass " << kind->name << ", text \"" << Printable(text) << '"';
                     }
                 }
             }
@@ -145,14 +138,14 @@ TEST(BlockBoundaries, KeysFoundAfterEveryCheckIsAnswered) {
     for (const auto& patterns : reference::Patterns()) {
         text += patterns.front() + "|";
     }
-    const std::string product(tarnovel::detail::ProductNameKey());
-    const std::string internal(tarnovel::detail::InternalNameKey());
+    const std::string product(tarnovel::detail::kProductNameKey);
+    const std::string internal(tarnovel::detail::kInternalNameKey);
     text += Filler(20000) + internal + Filler(333) + product + Filler(7);
-    for (const PassKind kind : Passes()) {
-        const auto pass = tarnovel::detail::ScanPass(text, kind);
-        EXPECT_TRUE(pass.answers.all()) << "pass " << static_cast<int>(kind);
-        EXPECT_EQ(pass.productKeyAt, text.find(product)) << "pass " << static_cast<int>(kind);
-        EXPECT_EQ(pass.internalKeyAt, text.find(internal)) << "pass " << static_cast<int>(kind);
+    for (const PassRecord* kind : Passes()) {
+        const auto pass = tarnovel::detail::ScanPass(text, *kind);
+        EXPECT_TRUE(pass.answers.all()) << "pass " << kind->name;
+        EXPECT_EQ(pass.productKeyAt, text.find(product)) << "pass " << kind->name;
+        EXPECT_EQ(pass.internalKeyAt, text.find(internal)) << "pass " << kind->name;
     }
 }
 
@@ -173,12 +166,11 @@ TEST(BlockBoundaries, MarkersAtEveryOffset) {
                 for (const std::size_t trail : {0, 1, 2, 31, 32, 33, 70}) {
                     const std::string text = head + marker + std::string(trail, '\0');
                     for (const std::size_t from : {std::size_t{0}, lead / 2, lead, lead + 1}) {
-                        for (const PassKind kind : Passes()) {
-                            ASSERT_EQ(tarnovel::detail::FindBytes(text, marker, from, kind),
+                        for (const PassRecord* kind : Passes()) {
+                            ASSERT_EQ(tarnovel::detail::FindBytes(text, marker, from, *kind),
                                       std::string_view(text).find(marker, from))
-                                << "pass " << static_cast<int>(kind) << ", from " << from
-                                << ", marker \"" << Printable(marker) << "\", text \""
-                                << Printable(text) << '"';
+                                << "pass " << kind->name << ", from " << from << ", marker \""
+                                << Printable(marker) << "\", text \"" << Printable(text) << '"';
                         }
                     }
                 }
@@ -222,9 +214,9 @@ TEST(BlockBoundaries, PatternsAcrossThePortableWalksSeams) {
                         text.resize(lead);
                         text += spread;
                         text.resize(kSize, 'q');
-                        for (const PassKind kind : Passes()) {
-                            ASSERT_EQ(tarnovel::detail::CheckAllWith(text, kind), expected)
-                                << "pass " << static_cast<int>(kind) << ", seam " << seam
+                        for (const PassRecord* kind : Passes()) {
+                            ASSERT_EQ(tarnovel::detail::CheckAllWith(text, *kind), expected)
+                                << "pass " << kind->name << ", seam " << seam
                                 << ", cut before byte " << cut << ", gap " << gap << ", pattern \""
                                 << Printable(pattern) << '"';
                         }
@@ -256,14 +248,13 @@ TEST(BlockBoundaries, LargeGeneratedTextsAgreeWithTheReference) {
         const std::bitset<15> expected = reference::Answers(text);
         const std::string product = reference::GetProductName(text);
         const std::string internal = reference::GetInternalName(text);
-        for (const PassKind kind : Passes()) {
-            const auto pass = tarnovel::detail::ScanPass(text, kind);
-            EXPECT_EQ(pass.answers, expected)
-                << "pass " << static_cast<int>(kind) << ", seed " << seed;
+        for (const PassRecord* kind : Passes()) {
+            const auto pass = tarnovel::detail::ScanPass(text, *kind);
+            EXPECT_EQ(pass.answers, expected) << "pass " << kind->name << ", seed " << seed;
             EXPECT_EQ(tarnovel::detail::ProductNameAt(text, pass.productKeyAt), product)
-                << "pass " << static_cast<int>(kind) << ", seed " << seed;
+                << "pass " << kind->name << ", seed " << seed;
             EXPECT_EQ(tarnovel::detail::InternalNameAt(text, pass.internalKeyAt), internal)
-                << "pass " << static_cast<int>(kind) << ", seed " << seed;
+                << "pass " << kind->name << ", seed " << seed;
         }
         EXPECT_EQ(mFileScan::CheckAll(text), expected) << "seed " << seed;
     }

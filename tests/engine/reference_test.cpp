@@ -27,9 +27,6 @@ bool (*const kChecks[15])(std::string_view) = {
     mFileScan::CheckLogin,       mFileScan::CheckWinRun,      mFileScan::CheckVBApp,
 };
 
-constexpr tarnovel::detail::PassKind kPassKinds[] = {tarnovel::detail::PassKind::Portable,
-                                                     tarnovel::detail::PassKind::Avx2};
-
 // A name as the scan asks for it: one worth showing, of 1 to longest bytes, or none.
 std::optional<std::string> UpTo(const std::string& name, std::size_t longest) {
     if (name.empty() || name.size() > longest) {
@@ -52,25 +49,21 @@ TEST(Reference, EngineAgreesOnGeneratedTexts) {
             ASSERT_EQ(kChecks[i](text), expected[i])
                 << "seed " << seed << ", check " << i << ", text \"" << Printable(text) << '"';
         }
-        for (const auto kind : kPassKinds) {
-            if (!tarnovel::detail::PassAvailable(kind)) {
-                continue;
-            }
-            const auto pass = tarnovel::detail::ScanPass(text, kind);
-            ASSERT_EQ(pass.answers, expected)
-                << "seed " << seed << ", pass " << static_cast<int>(kind) << ", text \""
-                << Printable(text) << '"';
+        for (const tarnovel::detail::PassRecord* kind : tarnovel::detail::RunnablePasses()) {
+            const auto pass = tarnovel::detail::ScanPass(text, *kind);
+            ASSERT_EQ(pass.answers, expected) << "seed " << seed << ", pass " << kind->name
+                                              << ", text \"" << Printable(text) << '"';
             // The scan builds a name only when it is short enough to show; every limit
             // below and above the comma cut is tried in turn.
             const std::size_t longest = seed % 48;
             ASSERT_EQ(tarnovel::detail::ProductNameAt(text, pass.productKeyAt, longest),
                       UpTo(reference::GetProductName(text), longest))
-                << "seed " << seed << ", pass " << static_cast<int>(kind) << ", text \""
-                << Printable(text) << '"';
+                << "seed " << seed << ", pass " << kind->name << ", text \"" << Printable(text)
+                << '"';
             ASSERT_EQ(tarnovel::detail::InternalNameAt(text, pass.internalKeyAt, longest),
                       UpTo(reference::GetInternalName(text), longest))
-                << "seed " << seed << ", pass " << static_cast<int>(kind) << ", text \""
-                << Printable(text) << '"';
+                << "seed " << seed << ", pass " << kind->name << ", text \"" << Printable(text)
+                << '"';
         }
         ASSERT_EQ(mFileScan::CheckAll(text), expected)
             << "seed " << seed << ", text \"" << Printable(text) << '"';

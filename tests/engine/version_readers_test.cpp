@@ -7,6 +7,7 @@
 
 #include "ScanPass.h"
 #include "StringTable.h"
+#include "VersionKeys.h"
 #include "WorkedExamples.h"
 #include "tarnovel/mFileScan.h"
 
@@ -235,7 +236,7 @@ TEST(VersionReaders, TheScanBuildsOnlyNamesShortEnoughToShow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = first(c.value);
-        const std::size_t keyAt = text.find(tarnovel::detail::ProductNameKey());
+        const std::size_t keyAt = text.find(tarnovel::detail::kProductNameKey);
         EXPECT_EQ(tarnovel::detail::ProductNameAt(text, keyAt, 31), c.shown);
         // The whole name agrees wherever it is short.
         const std::string whole = mFileScan::GetProductName(text);
