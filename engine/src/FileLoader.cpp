@@ -14,7 +14,8 @@ LoaderSeams loaderSeams;
 ScanBuffer::ScanBuffer(ScanBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       capacity_(std::exchange(other.capacity_, 0)),
-      size_(std::exchange(other.size_, 0)) {}
+      size_(std::exchange(other.size_, 0)),
+      heap_(std::exchange(other.heap_, false)) {}
 
 ScanBuffer& ScanBuffer::operator=(ScanBuffer&& other) noexcept {
     if (this != &other) {
@@ -22,6 +23,7 @@ ScanBuffer& ScanBuffer::operator=(ScanBuffer&& other) noexcept {
         data_ = std::exchange(other.data_, nullptr);
         capacity_ = std::exchange(other.capacity_, 0);
         size_ = std::exchange(other.size_, 0);
+        heap_ = std::exchange(other.heap_, false);
     }
     return *this;
 }

@@ -9,8 +9,9 @@
 
 namespace tarnovel::detail {
 
-// One block of page-aligned memory holding a file's bytes. It is taken straight from the
-// system so that no pass fills it with zeros before the read overwrites it.
+// One block of memory holding a file's bytes, never filled with zeros before the read
+// overwrites it: a small one from the heap, a large one page-aligned straight from the
+// system, where huge pages can back it.
 class ScanBuffer {
   public:
     ScanBuffer() = default;
@@ -34,6 +35,7 @@ class ScanBuffer {
     char* data_ = nullptr;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
+    bool heap_ = false;  // from the heap rather than mapped on its own
 };
 
 // Where loading a file stopped. The loader only says what failed and, where the system

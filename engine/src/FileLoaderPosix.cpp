@@ -6,45 +6,69 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <system_error>
 
 #include "FileLoader.h"
 
 namespace tarnovel::detail {
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Below this size the content goes in a plain heap block; from it, in a mapping of its own
+// that huge pages can back. A buffer smaller than one huge page cannot be backed by one, so
+// a mapping of its own only costs page faults at every scan, where a heap block comes back
+// from the allocator already faulted in for the next scan of a like size. Measured whole
+// processes, one core, warm cache (load-plain against load-huge, medians of 41 runs):
+// 0.5 MiB 0.50 against 0.50 ms, 1 MiB 1.18 against 1.03, 1.5 MiB 1.57 against 1.75 (alike
+// within the noise), and from one huge page on the mapping wins: 2 MiB 2.22 against 1.48,
+// 3 MiB 3.31 against 2.27, 16 MiB 14.9 against 7.2. Within one process, loading the same
+// file forty times, the heap block costs 0.25 ms a load at 1 MiB against 0.84 to 1.19 ms
+// for a mapping.
+constexpr std::size_t kMappedFrom = kHugePage;
+
+}  // namespace
+
 bool ScanBuffer::Allocate(std::size_t capacity) {
     Release();
     if (capacity == 0) {
         return true;
     }
-    // A buffer of a huge page or more starts on a huge-page boundary, so that all of it
-    // can be backed by huge pages: the mapping is made one huge page larger and trimmed.
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    const std::size_t slack = capacity >= kHugePage ? kHugePage : 0;
+    if (capacity < kMappedFrom) {
+        data_ = static_cast<char*>(std::malloc(capacity));
+        if (data_ == nullptr) {
+            return false;
+        }
+        heap_ = true;
+        capacity_ = capacity;
+        return true;
+    }
+    // The buffer starts on a huge-page boundary, so that all of it can be backed by huge
+    // pages: the mapping is made one huge page larger and trimmed.
+    const std::size_t slack = kHugePage;
     void* mapped =
         mmap(nullptr, capacity + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) {
         return false;
     }
-    void* memory = mapped;
-    if (slack != 0) {
-        // Pointer arithmetic on the mapping itself, so no integer is turned back into a
-        // pointer: the lead-in up to the boundary and the rest past the buffer go back.
-        char* const start = static_cast<char*>(mapped);
-        const auto address = reinterpret_cast<std::uintptr_t>(mapped);
-        const std::size_t lead = ((address + kHugePage - 1) & ~(kHugePage - 1)) - address;
-        if (lead != 0) {
-            munmap(start, lead);
-        }
-        // munmap takes whole pages: the part past the buffer goes back from the first page
-        // boundary after it, and Release frees the buffer's own last, partial page.
-        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        const std::size_t end = (lead + capacity + page - 1) / page * page;
-        if (end < capacity + slack) {
-            munmap(start + end, capacity + slack - end);
-        }
-        memory = start + lead;
+    // Pointer arithmetic on the mapping itself, so no integer is turned back into a
+    // pointer: the lead-in up to the boundary and the rest past the buffer go back.
+    char* const start = static_cast<char*>(mapped);
+    const auto address = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::size_t lead = ((address + kHugePage - 1) & ~(kHugePage - 1)) - address;
+    if (lead != 0) {
+        munmap(start, lead);
     }
+    // munmap takes whole pages: the part past the buffer goes back from the first page
+    // boundary after it, and Release frees the buffer's own last, partial page.
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t end = (lead + capacity + page - 1) / page * page;
+    if (end < capacity + slack) {
+        munmap(start + end, capacity + slack - end);
+    }
+    void* memory = start + lead;
 #ifdef MADV_HUGEPAGE
     // Large files fault in far fewer pages on huge pages; where the system declines, the
     // buffer works all the same.
@@ -56,9 +80,12 @@ bool ScanBuffer::Allocate(std::size_t capacity) {
 }
 
 void ScanBuffer::Release() noexcept {
-    if (data_ != nullptr) {
+    if (heap_) {
+        std::free(data_);
+    } else if (data_ != nullptr) {
         munmap(data_, capacity_);
     }
+    heap_ = false;
     data_ = nullptr;
     capacity_ = size_ = 0;
 }
