@@ -138,20 +138,27 @@ double Frequency(unsigned char byte) {
     return 0.001;
 }
 
+using NibbleSets = std::array<std::uint16_t, kFingerprintLength>;  // one bit per value
+
 struct Group {
     std::vector<Fingerprint> members;
-    std::array<std::uint16_t, kFingerprintLength> low{};  // nibble sets, one bit per value
-    std::array<std::uint16_t, kFingerprintLength> high{};
+    NibbleSets low{};
+    NibbleSets high{};
 };
 
-double FalseHits(const Group& group) {
+// The share of text positions a bucket with these nibble sets passes. Every scan builds the
+// matcher once, so this runs some ten thousand times before the first byte is read: only
+// the bytes the sets accept are visited, high nibble then low, which is ascending byte
+// order, so the sum is the same as over all 256 bytes in turn.
+double FalseHits(const NibbleSets& low, const NibbleSets& high) {
     double share = 1;
     for (std::size_t j = 0; j < kFingerprintLength; ++j) {
         double place = 0;
-        for (int byte = 0; byte < 256; ++byte) {
-            if (((group.low[j] >> (byte & 15)) & 1U) != 0 &&
-                ((group.high[j] >> (byte >> 4)) & 1U) != 0) {
-                place += Frequency(static_cast<unsigned char>(byte));
+        for (std::uint32_t highs = high[j]; highs != 0; highs &= highs - 1) {
+            const auto h = static_cast<unsigned>(__builtin_ctz(highs));
+            for (std::uint32_t lows = low[j]; lows != 0; lows &= lows - 1) {
+                const auto l = static_cast<unsigned>(__builtin_ctz(lows));
+                place += Frequency(static_cast<unsigned char>(h << 4 | l));
             }
         }
         share *= place;
@@ -159,13 +166,23 @@ double FalseHits(const Group& group) {
     return share;
 }
 
+double FalseHits(const Group& group) {
+    return FalseHits(group.low, group.high);
+}
+
+NibbleSets Union(const NibbleSets& a, const NibbleSets& b) {
+    NibbleSets both{};
+    for (std::size_t j = 0; j < kFingerprintLength; ++j) {
+        both[j] = static_cast<std::uint16_t>(a[j] | b[j]);
+    }
+    return both;
+}
+
 Group Merged(const Group& a, const Group& b) {
     Group merged = a;
     merged.members.insert(merged.members.end(), b.members.begin(), b.members.end());
-    for (std::size_t j = 0; j < kFingerprintLength; ++j) {
-        merged.low[j] = static_cast<std::uint16_t>(merged.low[j] | b.low[j]);
-        merged.high[j] = static_cast<std::uint16_t>(merged.high[j] | b.high[j]);
-    }
+    merged.low = Union(a.low, b.low);
+    merged.high = Union(a.high, b.high);
     return merged;
 }
 
@@ -213,8 +230,9 @@ Fingerprints BuildFingerprints(const std::vector<TablePattern>& patterns) {
         double bestCost = 2;
         for (std::size_t a = 0; a < groups.size(); ++a) {
             for (std::size_t b = a + 1; b < groups.size(); ++b) {
-                const double cost = FalseHits(Merged(groups[a], groups[b])) - FalseHits(groups[a]) -
-                                    FalseHits(groups[b]);
+                const double cost = FalseHits(Union(groups[a].low, groups[b].low),
+                                              Union(groups[a].high, groups[b].high)) -
+                                    FalseHits(groups[a]) - FalseHits(groups[b]);
                 if (cost < bestCost) {
                     bestCost = cost;
                     bestA = a;
