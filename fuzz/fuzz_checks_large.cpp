@@ -24,8 +24,11 @@ using tarnovel::fuzzing::RequireSame;
 constexpr std::size_t kLarge = std::size_t{256} * 1024;
 constexpr std::size_t kHead = 4;
 
+using namespace std::string_literals;
+
+// Letters no pattern holds, zero bytes, every dropped byte between letters, and 16-bit text.
 std::string Filler(std::uint8_t kind, std::size_t size) {
-    static const std::string kKinds[] = {"q", std::string("\0", 1), " \0\x1c\x16q", "e\0"};
+    static const std::string kKinds[] = {"q"s, "\0"s, " \0\x1c\x16q"s, "e\0"s};
     const std::string& unit = kKinds[kind % std::size(kKinds)];
     std::string text;
     text.reserve(size + unit.size());
