@@ -1,9 +1,11 @@
 #include "DataGenerator.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "CheckTable.h"
@@ -142,6 +144,320 @@ std::vector<std::string> PatternForms() {
     return forms;
 }
 
+// Writes every pattern's form over data, evenly spaced and the last near the end, so that a
+// pass finds all of them only when it has read the whole text. The spacing is returned.
+std::size_t SpreadPatterns(std::string& data) {
+    const std::vector<std::string> forms = PatternForms();
+    const std::size_t gap = data.size() / (forms.size() + 1);
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        const std::size_t at = (i + 1) * gap;
+        if (at + forms[i].size() <= data.size()) {
+            data.replace(at, forms[i].size(), forms[i]);
+        }
+    }
+    return gap;
+}
+
+// ---- What programs carry many times over: version resources, string tables, imports ----
+
+// Words of the generated names and texts. None holds a pattern, nor do any two of them
+// joined, as the zero bytes and spaces between them fall away in the normalisation; the
+// generator checks every piece all the same and draws it again should one ever do.
+constexpr std::array<std::string_view, 40> kWords{
+    "Atlas",   "Bright",  "Cedar",   "Delta",   "Ember",   "Falcon", "Granite", "Harbor",
+    "Iris",    "Juniper", "Kestrel", "Ledger",  "Meadow",  "Nimbus", "Orchard", "Pioneer",
+    "Quartz",  "Ridge",   "Summit",  "Timber",  "Umber",   "Vector", "Willow",  "Yarrow",
+    "Zephyr",  "Studio",  "Works",   "Systems", "Tools",   "Suite",  "Viewer",  "Editor",
+    "Manager", "Player",  "Setup",   "Helper",  "Service", "Office", "Deluxe",  "Lite"};
+
+constexpr std::array<std::string_view, 12> kStringKeys{
+    "CompanyName",    "FileDescription", "FileVersion",      "InternalName",
+    "LegalCopyright", "LegalTrademarks", "OriginalFilename", "ProductName",
+    "ProductVersion", "Comments",        "PrivateBuild",     "SpecialBuild"};
+
+// Import names as a linker lays them out; the libraries whose names hold a pattern (the
+// registry's, the Visual Basic runtime's, the Winsock control's) are left out.
+constexpr std::array<std::string_view, 10> kLibraries{
+    "KERNEL32.dll", "USER32.dll",   "GDI32.dll",    "msvcrt.dll",   "SHELL32.dll",
+    "ole32.dll",    "OLEAUT32.dll", "COMCTL32.dll", "comdlg32.dll", "VERSION.dll"};
+constexpr std::array<std::string_view, 40> kFunctions{"GetProcAddress",
+                                                      "LoadLibraryW",
+                                                      "ExitProcess",
+                                                      "CreateFileW",
+                                                      "ReadFile",
+                                                      "WriteFile",
+                                                      "CloseHandle",
+                                                      "GetModuleHandleW",
+                                                      "HeapAlloc",
+                                                      "HeapFree",
+                                                      "VirtualAlloc",
+                                                      "GetLastError",
+                                                      "MultiByteToWideChar",
+                                                      "WideCharToMultiByte",
+                                                      "CreateWindowExW",
+                                                      "DefWindowProcW",
+                                                      "ShowWindow",
+                                                      "UpdateWindow",
+                                                      "GetMessageW",
+                                                      "DispatchMessageW",
+                                                      "TranslateMessage",
+                                                      "PostQuitMessage",
+                                                      "MessageBoxW",
+                                                      "LoadIconW",
+                                                      "LoadCursorW",
+                                                      "RegisterClassExW",
+                                                      "BeginPaint",
+                                                      "EndPaint",
+                                                      "SelectObject",
+                                                      "DeleteObject",
+                                                      "CreateFontIndirectW",
+                                                      "TextOutW",
+                                                      "memcpy",
+                                                      "memset",
+                                                      "strlen",
+                                                      "malloc",
+                                                      "SHGetFolderPathW",
+                                                      "CoInitialize",
+                                                      "SysAllocString",
+                                                      "GetFileVersionInfoW"};
+
+// Texts of string tables and of a program's 8-bit data.
+constexpr std::array<std::string_view, 16> kSentences{
+    "Cannot open %1.",
+    "Do you want to save the changes to %1?",
+    "Ready",
+    "&File",
+    "&Edit",
+    "&Help",
+    "E&xit",
+    "Open...",
+    "Save &As...",
+    "Print Pre&view",
+    "The file is damaged and cannot be read.",
+    "%d of %d",
+    "Settings",
+    "About",
+    "Not enough memory to complete this operation.",
+    "%s\\%s"};
+
+template <typename Words>
+std::string_view Pick(const Words& words, SplitMix& random) {
+    return words[random.Below(words.size())];
+}
+
+void Align(std::string& out, std::size_t to) {
+    while (out.size() % to != 0) {
+        out.push_back('\0');
+    }
+}
+
+// A value a version String entry could hold for its key; empty for about a third of the
+// keys that programs often leave without a value.
+std::string ValueFor(std::string_view key, SplitMix& random) {
+    const auto word = [&] { return std::string(Pick(kWords, random)); };
+    const auto number = [&](std::size_t below) { return std::to_string(random.Below(below)); };
+    if (key == "CompanyName") {
+        return word() + " " + word() + (random.Below(2) == 0 ? " Ltd." : "");
+    }
+    if (key == "ProductName" || key == "FileDescription") {
+        return word() + " " + word() + (random.Below(3) == 0 ? " " + word() : "");
+    }
+    if (key == "FileVersion" || key == "ProductVersion") {
+        // Half as "1.2.3.4", half as "5, 4, 0, 2200", the form the product reader's marks
+        // and comma cut are made for.
+        const std::string sep = random.Below(2) == 0 ? "." : ", ";
+        return number(10) + sep + number(10) + sep + number(10) + sep + number(3000);
+    }
+    if (key == "InternalName" || key == "OriginalFilename") {
+        std::string name = word() + number(100);
+        for (char& c : name) {
+            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+        }
+        return key == "OriginalFilename" ? name + (random.Below(2) == 0 ? ".exe" : ".dll") : name;
+    }
+    if (key == "LegalCopyright") {
+        return "Copyright \xa9 " + std::to_string(1995 + random.Below(30)) + " " + word() + " " +
+               word();
+    }
+    return random.Below(3) == 0 ? word() + " " + word() : std::string();
+}
+
+// One String entry of a version resource as its writer lays it out: some count the
+// value's length in characters and some in bytes, some round the entry's length up to a
+// multiple of four and some do not, and a key without a value has length zero.
+std::string VersionString(std::string_view key, std::string_view value, bool countBytes,
+                          bool roundLength) {
+    std::string out(6, '\0');
+    out += Utf16(key) + std::string(2, '\0');
+    Align(out, 4);
+    std::size_t valueLength = 0;
+    if (!value.empty()) {
+        out += Utf16(value) + std::string(2, '\0');
+        valueLength = countBytes ? 2 * (value.size() + 1) : value.size() + 1;
+    }
+    std::size_t length = out.size();
+    Align(out, 4);
+    if (roundLength) {
+        length = out.size();
+    }
+    out[0] = static_cast<char>(length & 0xFF);
+    out[1] = static_cast<char>(length >> 8);
+    out[2] = static_cast<char>(valueLength & 0xFF);
+    out[3] = static_cast<char>(valueLength >> 8);
+    out[4] = value.empty() ? '\0' : '\1';
+    return out;
+}
+
+// A version resource block: header, 16-bit key, value and children, with its length set.
+std::string VersionBlock(std::string_view key, std::string_view value, std::size_t valueLength,
+                         bool text, std::string_view children) {
+    std::string out(6, '\0');
+    out += Utf16(key) + std::string(2, '\0');
+    Align(out, 4);
+    out += value;
+    Align(out, 4);
+    out += children;
+    out[0] = static_cast<char>(out.size() & 0xFF);
+    out[1] = static_cast<char>(out.size() >> 8);
+    out[2] = static_cast<char>(valueLength & 0xFF);
+    out[3] = static_cast<char>(valueLength >> 8);
+    out[4] = text ? '\1' : '\0';
+    return out;
+}
+
+// A whole VS_VERSION_INFO resource: the fixed file information, a StringFileInfo with one
+// or two language tables of some or all of the String keys, and a VarFileInfo, in either
+// order as writers differ.
+std::string VersionResource(SplitMix& random) {
+    std::string fixed;
+    for (const std::uint32_t word : {0xFEEF04BDU, 0x00010000U, 0x00010000U, 0U, 0x00010000U, 0U,
+                                     0x3FU, 0U, 0x40004U, 1U, 0U, 0U, 0U}) {
+        for (int i = 0; i < 4; ++i) {
+            fixed.push_back(static_cast<char>((word >> (8 * i)) & 0xFF));
+        }
+    }
+    const bool countBytes = random.Below(2) == 0;
+    const bool roundLength = random.Below(2) == 0;
+    std::string tables;
+    const std::size_t languages = 1 + random.Below(4) / 3;
+    for (std::size_t l = 0; l < languages; ++l) {
+        std::string strings;
+        for (const std::string_view key : kStringKeys) {
+            if (random.Below(8) != 0) {
+                strings += VersionString(key, ValueFor(key, random), countBytes, roundLength);
+            }
+        }
+        tables += VersionBlock(l == 0 ? "040904B0" : "040704E4", "", 0, true, strings);
+    }
+    const std::string stringInfo = VersionBlock("StringFileInfo", "", 0, true, tables);
+    const std::string varInfo =
+        VersionBlock("VarFileInfo", "", 0, true,
+                     VersionBlock("Translation", std::string("\x09\x04\xb0\x04", 4), 4, false, ""));
+    return VersionBlock("VS_VERSION_INFO", fixed, fixed.size(), false,
+                        random.Below(3) == 0 ? varInfo + stringInfo : stringInfo + varInfo);
+}
+
+// A string table resource: sixteen strings, each its 16-bit length and its 16-bit text
+// without terminator; unused places are a length of zero.
+std::string StringTable(SplitMix& random) {
+    std::string out;
+    for (int i = 0; i < 16; ++i) {
+        if (random.Below(3) == 0) {
+            Put16(out, 0);
+            continue;
+        }
+        std::string text(Pick(kSentences, random));
+        if (random.Below(2) == 0) {
+            text += " " + std::string(Pick(kWords, random));
+        }
+        Put16(out, static_cast<std::uint16_t>(text.size()));
+        out += Utf16(text);
+    }
+    return out;
+}
+
+// Import names as a linker writes them: per library, hint and name of each function,
+// zero-terminated and padded to an even length, then the library's 8-bit name.
+std::string Imports(SplitMix& random) {
+    std::string out;
+    const std::size_t libraries = 2 + random.Below(5);
+    for (std::size_t l = 0; l < libraries; ++l) {
+        const std::size_t functions = 3 + random.Below(10);
+        for (std::size_t f = 0; f < functions; ++f) {
+            Put16(out, static_cast<std::uint16_t>(random.Below(1200)));
+            out += Pick(kFunctions, random);
+            out.push_back('\0');
+            Align(out, 2);
+        }
+        out += Pick(kLibraries, random);
+        out.push_back('\0');
+        Align(out, 8);
+    }
+    return out;
+}
+
+// A program's 8-bit data: messages, format strings and its version keys and values again,
+// as programs that show their own version information keep them.
+std::string Strings8(SplitMix& random) {
+    std::string out;
+    const std::size_t count = 4 + random.Below(9);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (random.Below(3) == 0) {
+            const std::string_view key = Pick(kStringKeys, random);
+            out += key;
+            out.push_back('\0');
+            out += ValueFor(key, random);
+        } else {
+            out += Pick(kSentences, random);
+        }
+        out.push_back('\0');
+        Align(out, 4);
+    }
+    return out;
+}
+
+// One module's worth: code, imports, code, 8-bit data, string tables, a version resource
+// and code again, some 8 to 50 KiB.
+std::string ResourcePiece(SplitMix& random) {
+    std::string out;
+    const auto code = [&] {
+        AppendExecutableLike(out, out.size() + 2048 + random.Below(14336), random);
+    };
+    code();
+    out += Imports(random);
+    code();
+    out += Strings8(random);
+    for (std::size_t i = 1 + random.Below(3); i > 0; --i) {
+        out += StringTable(random);
+    }
+    Align(out, 4);
+    out += VersionResource(random);
+    code();
+    return out;
+}
+
+// Resource-rich data of the size with no pattern: a piece that, with the end of the text
+// before it, holds a pattern is made again from the next numbers.
+std::string ResourcesWithout(std::size_t size, std::uint64_t seed) {
+    std::string data;
+    data.reserve(size + kChunk);
+    SplitMix random(seed);
+    const std::size_t overlap = 256;
+    while (data.size() < size) {
+        for (;;) {
+            const std::string piece = ResourcePiece(random);
+            const std::size_t from = data.size() > overlap ? data.size() - overlap : 0;
+            const std::string joined = data.substr(from) + piece;
+            if (tarnovel::detail::CheckAllWith(joined, tarnovel::detail::PassKind::Portable)
+                    .none()) {
+                data += piece;
+                break;
+            }
+        }
+    }
+    data.resize(size);
+    return data;
+}
 }  // namespace
 
 std::string_view NameOf(DataKind kind) {
@@ -154,13 +470,18 @@ std::string_view NameOf(DataKind kind) {
             return "patterns";
         case DataKind::HostileReaders:
             return "hostile-readers";
+        case DataKind::Resources:
+            return "resources";
+        case DataKind::ResourcesWithPatterns:
+            return "resources-patterns";
     }
     return "?";
 }
 
 std::optional<DataKind> KindNamed(std::string_view name) {
-    for (const DataKind kind : {DataKind::Random, DataKind::ExecutableLike, DataKind::EveryPattern,
-                                DataKind::HostileReaders}) {
+    for (const DataKind kind :
+         {DataKind::Random, DataKind::ExecutableLike, DataKind::EveryPattern,
+          DataKind::HostileReaders, DataKind::Resources, DataKind::ResourcesWithPatterns}) {
         if (NameOf(kind) == name) {
             return kind;
         }
@@ -228,25 +549,25 @@ void WriteData(DataKind kind, std::size_t size, const std::filesystem::path& pat
             break;
         case DataKind::EveryPattern: {
             data = PatternFree(size, 3);
-            // The patterns spread evenly, the last near the end, so the pass reads the
-            // whole file; the version table stands in the middle.
-            const std::vector<std::string> forms = PatternForms();
-            for (std::size_t i = 0; i < forms.size(); ++i) {
-                const std::size_t at = (i + 1) * (size / (forms.size() + 1));
-                if (at + forms[i].size() <= size) {
-                    data.replace(at, forms[i].size(), forms[i]);
-                }
-            }
+            const std::size_t gap = SpreadPatterns(data);
+            // The version table stands in the middle, between two patterns.
             const std::string table =
                 Entry("CompanyName", "Bench Works") + Entry("ProductName", "Bench Product") +
                 Entry("FileVersion", "1.2.3.456") + Entry("InternalName", "benchint") +
                 Entry("OriginalFilename", "bench32.exe");
-            const std::size_t tableAt = size / 2 + size / (2 * (forms.size() + 1));
+            const std::size_t tableAt = size / 2 + gap / 2;
             if (tableAt + table.size() <= size) {
                 data.replace(tableAt, table.size(), table);
             }
             break;
         }
+        case DataKind::Resources:
+            data = ResourcesWithout(size, 5);
+            break;
+        case DataKind::ResourcesWithPatterns:
+            data = ResourcesWithout(size, 6);
+            SpreadPatterns(data);
+            break;
         case DataKind::HostileReaders: {
             data = PatternFree(size, 4);
             // No closing marker may follow the keys: the bytes that begin one ('<', 0x14,
@@ -268,6 +589,71 @@ void WriteData(DataKind kind, std::size_t size, const std::filesystem::path& pat
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+std::vector<std::filesystem::path> RealPeFiles() {
+    namespace fs = std::filesystem;
+    // Each folder with the file name endings taken from it.
+    const std::array<std::pair<fs::path, std::array<std::string_view, 2>>, 2> folders{{
+        {"/usr/lib/x86_64-linux-gnu/wine/x86_64-windows", {".dll", ".exe"}},
+        {"/usr/x86_64-w64-mingw32/lib", {".dll", ".dll"}},
+    }};
+    std::vector<fs::path> files;
+    const auto take = [&](const fs::path& folder, const std::array<std::string_view, 2>& ends) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            const std::string extension = entry.path().extension().string();
+            if (entry.is_regular_file(error) && (extension == ends[0] || extension == ends[1])) {
+                files.push_back(entry.path());
+            }
+        }
+    };
+    for (const auto& [folder, ends] : folders) {
+        take(folder, ends);
+    }
+    // The runtime libraries of each installed mingw-w64 compiler (/usr/lib/gcc/TARGET/VERSION).
+    std::error_code error;
+    for (const auto& version : fs::directory_iterator("/usr/lib/gcc/x86_64-w64-mingw32", error)) {
+        if (version.is_directory(error)) {
+            take(version.path(), {".dll", ".dll"});
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void WriteRealPe(std::size_t size, const std::filesystem::path& path) {
+    const std::vector<std::filesystem::path> files = RealPeFiles();
+    if (files.empty()) {
+        throw std::runtime_error(
+            "no Windows program files installed (packages libwine, "
+            "gcc-mingw-w64-x86-64-posix-runtime)");
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::vector<char> buffer(kChunk * 16);
+    std::size_t written = 0;
+    while (written < size) {
+        const std::size_t before = written;
+        for (const auto& file : files) {
+            std::ifstream in(file, std::ios::binary);
+            while (written < size && in) {
+                in.read(buffer.data(),
+                        static_cast<std::streamsize>(std::min(buffer.size(), size - written)));
+                const auto got = static_cast<std::size_t>(in.gcount());
+                out.write(buffer.data(), static_cast<std::streamsize>(got));
+                written += got;
+            }
+            if (written >= size) {
+                break;
+            }
+        }
+        if (written == before) {
+            throw std::runtime_error("the Windows program files found are all empty");
+        }
+    }
     if (!out) {
         throw std::runtime_error("cannot write " + path.string());
     }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnovel::bench {
 
@@ -18,6 +19,10 @@ enum class DataKind {
                      // and a version String table in its middle
     HostileReaders,  // executable-like, with both version keys near the start and none of
                      // the readers' closing markers after them: every cut runs to the end
+    Resources,       // code-like bytes between what programs carry many times over: version
+                     // resources (16-bit String tables, keys with and without values),
+                     // 8-bit copies of their keys, string tables and import names; no pattern
+    ResourcesWithPatterns,  // the same, with every pattern of every check spread through it
 };
 
 std::string_view NameOf(DataKind kind);
@@ -29,5 +34,15 @@ std::string SizeName(std::size_t size);
 
 // Writes size bytes of the kind to path, replacing the file.
 void WriteData(DataKind kind, std::size_t size, const std::filesystem::path& path);
+
+// Real Windows program files as Debian's packages install them: the Windows builds of
+// wine's libraries and programs and the mingw-w64 runtime libraries, sorted by path, so
+// that the same packages give the same list. Empty when none is installed.
+std::vector<std::filesystem::path> RealPeFiles();
+
+// Writes size bytes made of those files, whole and in that order, starting again from the
+// first as often as the size needs and cutting the last one short. Throws when there is
+// none, or when size is not zero and they are all empty.
+void WriteRealPe(std::size_t size, const std::filesystem::path& path);
 
 }  // namespace tarnovel::bench
