@@ -51,8 +51,8 @@ inline std::size_t ReadAll(int fd, char* buffer, std::size_t size) {
 
 // The least a program can do to hold a file: allocate a buffer of its size, read() into
 // it, free it. With huge set, the buffer is page-aligned anonymous memory on transparent
-// huge pages; otherwise a plain malloc block. Returns a byte of the content, so that the
-// read cannot be left out.
+// huge pages; otherwise a plain malloc block. Returns a byte of the content (0 to 255, so
+// that the read cannot be left out), or -1 when the file does not open.
 inline int MinimalLoad(const char* path, bool huge) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -71,14 +71,14 @@ inline int MinimalLoad(const char* path, bool huge) {
                 (reinterpret_cast<std::uintptr_t>(memory) + kHugePage - 1) / kHugePage * kHugePage);
             madvise(start, size, MADV_HUGEPAGE);
             const std::size_t got = ReadAll(fd, start, size);
-            sample = got > 0 ? start[got / 2] : 0;
+            sample = got > 0 ? static_cast<unsigned char>(start[got / 2]) : 0;
             munmap(memory, mapped);
         }
     } else {
         auto* buffer = static_cast<char*>(std::malloc(size == 0 ? 1 : size));
         if (buffer != nullptr) {
             const std::size_t got = ReadAll(fd, buffer, size);
-            sample = got > 0 ? buffer[got / 2] : 0;
+            sample = got > 0 ? static_cast<unsigned char>(buffer[got / 2]) : 0;
             std::free(buffer);
         }
     }

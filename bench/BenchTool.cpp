@@ -1,17 +1,21 @@
 // The headless driver bench/compare runs as a whole process, one subcommand a run:
 //   generate KIND SIZE PATH   writes benchmark data (KIND: random, executable, patterns,
-//                             hostile-readers)
+//                             hostile-readers, resources, resources-patterns, or real-pe:
+//                             the installed Windows program files one after another)
+//   real-pe-files             those files, one path a line, in the order real-pe takes them
 //   patterns                  the checks' patterns, one a line, as compared
 //   regex-patterns            the same as regular expressions, bytes above 0x7F escaped
 //   yara-rules                one rule per check whose strings are its patterns
 //   load-plain PATH           the minimal loader with a malloc buffer
 //   load-huge PATH            the minimal loader with a huge-page buffer
 //   scan PATH                 a whole scan through a view that draws nothing
+//   answers PATH              the fifteen answers and the two names the scan would show
 //   stages PATH               in one process: load, the pass, the readers, a memcpy of
 //                             the content, each timed
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -27,8 +31,9 @@ namespace {
 using tarnovel::bench::DataKind;
 
 int Usage() {
-    std::cerr << "usage: tarnovel_benchtool generate KIND SIZE PATH | patterns | yara-rules |"
-                 " load-plain PATH | load-huge PATH | scan PATH | stages PATH\n";
+    std::cerr << "usage: tarnovel_benchtool generate KIND SIZE PATH | real-pe-files | patterns |"
+                 " regex-patterns | yara-rules | load-plain PATH | load-huge PATH | scan PATH |"
+                 " answers PATH | stages PATH\n";
     return 2;
 }
 
@@ -49,6 +54,9 @@ std::string YaraString(std::string_view pattern) {
     return out;
 }
 
+// In place of a name the scan would not show: none, or one of more than 31 characters.
+constexpr const char* kNoName = "(none shown)";
+
 double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
@@ -68,17 +76,22 @@ int Stages(const char* path) {
     // As the scan reads them: only names short enough to be shown are built.
     constexpr std::size_t kShown = 31;
     const std::string product =
-        tarnovel::detail::ProductNameAt(text, pass.productKeyAt, kShown).value_or("(too long)");
+        tarnovel::detail::ProductNameAt(text, pass.productKeyAt, kShown).value_or(kNoName);
     const std::string internal =
-        tarnovel::detail::InternalNameAt(text, pass.internalKeyAt, kShown).value_or("(too long)");
+        tarnovel::detail::InternalNameAt(text, pass.internalKeyAt, kShown).value_or(kNoName);
     const auto t3 = Clock::now();
     tarnovel::detail::ScanBuffer copy;
     if (!copy.Allocate(text.size())) {
         return 1;
     }
-    std::memset(copy.Data(), 1, text.size());  // fault the pages in first
+    // An empty file has no buffer to copy into (and nothing to copy).
+    if (!text.empty()) {
+        std::memset(copy.Data(), 1, text.size());  // fault the pages in first
+    }
     const auto t4 = Clock::now();
-    std::memcpy(copy.Data(), text.data(), text.size());
+    if (!text.empty()) {
+        std::memcpy(copy.Data(), text.data(), text.size());
+    }
     const auto t5 = Clock::now();
     const auto portableStart = Clock::now();
     const auto portable = tarnovel::detail::CheckAllWith(text, tarnovel::detail::kPortablePass);
@@ -89,24 +102,100 @@ int Stages(const char* path) {
     std::printf("answers %s portable %s product \"%s\" internal \"%s\"\n",
                 pass.answers.to_string().c_str(), portable.to_string().c_str(), product.c_str(),
                 internal.c_str());
-    return copy.Data()[text.size() / 2] == 2 ? 3 : 0;
+    return !text.empty() && copy.Data()[text.size() / 2] == 2 ? 3 : 0;
 }
+
+// The answers and names a scan shows, from one load and one pass: cheap beside stages,
+// which also times the portable pass.
+int Answers(const char* path) {
+    tarnovel::detail::LoadResult loaded = tarnovel::detail::LoadWholeFile(path);
+    if (loaded.failure) {
+        std::cerr << "cannot read " << path << ": " << loaded.failure->reason << '\n';
+        return 1;
+    }
+    const std::string_view text = loaded.content.View();
+    const auto pass = tarnovel::detail::ScanPass(text, tarnovel::detail::FastestPass());
+    constexpr std::size_t kShown = 31;
+    std::printf(
+        "answers %s found %zu product \"%s\" internal \"%s\"\n", pass.answers.to_string().c_str(),
+        pass.answers.count(),
+        tarnovel::detail::ProductNameAt(text, pass.productKeyAt, kShown).value_or(kNoName).c_str(),
+        tarnovel::detail::InternalNameAt(text, pass.internalKeyAt, kShown)
+            .value_or(kNoName)
+            .c_str());
+    return 0;
+}
+
+// The minimal loader, saying what it did: whole processes are timed, so this costs one line.
+int Load(const char* path, bool huge) {
+    struct stat info {};
+    const int sample = tarnovel::bench::MinimalLoad(path, huge);
+    if (sample < 0 || stat(path, &info) != 0) {
+        std::cerr << "cannot open " << path << '\n';
+        return 1;
+    }
+    std::printf("loaded %lld bytes\n", static_cast<long long>(info.st_size));
+    return sample == 256 ? 1 : 0;
+}
+
+int RealPeFileList() {
+    const auto files = tarnovel::bench::RealPeFiles();
+    if (files.empty()) {
+        std::cerr << "no Windows program files installed\n";
+        return 1;
+    }
+    for (const auto& file : files) {
+        std::cout << file.string() << '\n';
+    }
+    return 0;
+}
+
+int Generate(std::string_view kindName, std::string_view sizeText, const char* path) {
+    const auto size = tarnovel::bench::ParseSize(sizeText);
+    if (!size) {
+        std::cerr << "not a size: " << sizeText << " (give bytes, or a number with K, M or G)\n";
+        return 2;
+    }
+    if (kindName == "real-pe") {
+        tarnovel::bench::WriteRealPe(*size, path);
+        return 0;
+    }
+    const auto kind = tarnovel::bench::KindNamed(kindName);
+    if (!kind) {
+        std::cerr << "no such kind of data: " << kindName << '\n';
+        return 2;
+    }
+    tarnovel::bench::WriteData(*kind, *size, path);
+    return 0;
+}
+
+int Run(int argc, char** argv);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file that cannot be written, or memory that cannot be had, ends the run with its
+    // reason rather than an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& failure) {
+        std::cerr << "tarnovel_benchtool: " << failure.what() << '\n';
+        return 1;
+    }
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
     if (argc < 2) {
         return Usage();
     }
     const std::string command = argv[1];
     if (command == "generate" && argc == 5) {
-        const auto kind = tarnovel::bench::KindNamed(argv[2]);
-        const auto size = tarnovel::bench::ParseSize(argv[3]);
-        if (!kind || !size) {
-            return Usage();
-        }
-        tarnovel::bench::WriteData(*kind, *size, argv[4]);
-        return 0;
+        return Generate(argv[2], argv[3], argv[4]);
+    }
+    if (command == "real-pe-files" && argc == 2) {
+        return RealPeFileList();
     }
     if (command == "patterns" && argc == 2) {
         for (const auto& entry : tarnovel::detail::kChecks) {
@@ -166,7 +255,7 @@ int main(int argc, char** argv) {
         return Usage();
     }
     if (command == "load-plain" || command == "load-huge") {
-        return tarnovel::bench::MinimalLoad(argv[2], command == "load-huge") == 256 ? 1 : 0;
+        return Load(argv[2], command == "load-huge");
     }
     if (command == "scan") {
         tarnovel::bench::NullView view;
@@ -177,5 +266,10 @@ int main(int argc, char** argv) {
     if (command == "stages") {
         return Stages(argv[2]);
     }
+    if (command == "answers") {
+        return Answers(argv[2]);
+    }
     return Usage();
 }
+
+}  // namespace
