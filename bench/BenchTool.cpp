@@ -28,8 +28,6 @@
 
 namespace {
 
-using tarnovel::bench::DataKind;
-
 int Usage() {
     std::cerr << "usage: tarnovel_benchtool generate KIND SIZE PATH | real-pe-files | patterns |"
                  " regex-patterns | yara-rules | load-plain PATH | load-huge PATH | scan PATH |"

@@ -32,7 +32,7 @@ class SplitMix {
     std::uint64_t state_;
 };
 
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 
 // 16-bit text as programs carry it in their resources and string tables: words of letters
 // in either case, digits and path punctuation, a zero byte after each character, words

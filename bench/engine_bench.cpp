@@ -1,4 +1,4 @@
-// Throughput of a whole scan and of each of its stages on generated data of three kinds at
+// Throughput of a whole scan and of each of its stages on generated data of six kinds at
 // 1 MiB, 64 MiB and 1 GiB. Data is written on first use into a temporary directory that
 // is removed at exit. Select with --benchmark_filter, e.g. '/executable/1G'.
 #include <benchmark/benchmark.h>
@@ -147,8 +147,9 @@ void ReaderBench(benchmark::State& state, DataKind kind, std::size_t size, bool 
 void RegisterAll() {
     constexpr std::size_t kMiB = std::size_t{1} << 20;
     for (const std::size_t size : {kMiB, 64 * kMiB, 1024 * kMiB}) {
-        for (const DataKind kind : {DataKind::ExecutableLike, DataKind::EveryPattern,
-                                    DataKind::Random, DataKind::HostileReaders}) {
+        for (const DataKind kind :
+             {DataKind::ExecutableLike, DataKind::EveryPattern, DataKind::Random,
+              DataKind::HostileReaders, DataKind::Resources, DataKind::ResourcesWithPatterns}) {
             const std::string tail = "/" + std::string(tarnovel::bench::NameOf(kind)) + "/" +
                                      tarnovel::bench::SizeName(size);
             const auto add = [&](const std::string& name, auto&& function, auto... args) {
