@@ -74,11 +74,6 @@ extern const PassRecord kPortablePass;
     return FindBytes(text, part, from, FastestPass());
 }
 
-// The portable pass under the name the benchmark data generator knows it by.
-namespace PassKind {
-inline constexpr const PassRecord& Portable = kPortablePass;
-}  // namespace PassKind
-
 // The readers given where their key first stands in scanText (npos when absent), as a pass
 // has found it. With no longest, the whole name, empty or not; with one, only a name worth
 // showing, of 1 to longest bytes, and none otherwise. A name too long to be wanted is never
