@@ -80,8 +80,7 @@ std::string PatternFree(std::size_t size, std::uint64_t seed) {
             AppendExecutableLike(piece, chunk, random);
             const std::size_t from = data.size() > overlap ? data.size() - overlap : 0;
             const std::string joined = data.substr(from) + piece;
-            if (tarnovel::detail::CheckAllWith(joined, tarnovel::detail::kPortablePass)
-                    .none()) {
+            if (tarnovel::detail::CheckAllWith(joined, tarnovel::detail::kPortablePass).none()) {
                 data += piece;
                 break;
             }
@@ -448,8 +447,7 @@ std::string ResourcesWithout(std::size_t size, std::uint64_t seed) {
             const std::string piece = ResourcePiece(random);
             const std::size_t from = data.size() > overlap ? data.size() - overlap : 0;
             const std::string joined = data.substr(from) + piece;
-            if (tarnovel::detail::CheckAllWith(joined, tarnovel::detail::kPortablePass)
-                    .none()) {
+            if (tarnovel::detail::CheckAllWith(joined, tarnovel::detail::kPortablePass).none()) {
                 data += piece;
                 break;
             }
