@@ -1,9 +1,11 @@
 #include "Matcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <deque>
 #include <limits>
+#include <span>
 
 #include "ByteRules.h"
 #include "CheckTable.h"
@@ -18,19 +20,35 @@ struct TablePattern {
     CheckBits check;
 };
 
-std::vector<TablePattern> TablePatterns() {
-    std::vector<TablePattern> patterns;
+constexpr std::size_t CountPatterns() {
+    std::size_t count = 0;
+    for (const CheckEntry& entry : kChecks) {
+        // By reference: GCC 12 cannot copy an unused place in a constant expression.
+        for (const std::string_view& pattern : entry.patterns) {
+            count += pattern.empty() ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+inline constexpr std::size_t kPatternCount = CountPatterns();
+
+constexpr std::array<TablePattern, kPatternCount> TablePatterns() {
+    std::array<TablePattern, kPatternCount> patterns{};
+    std::size_t count = 0;
     for (std::size_t index = 0; index < kChecks.size(); ++index) {
-        for (const std::string_view pattern : kChecks[index].patterns) {
+        for (const std::string_view& pattern : kChecks[index].patterns) {
             if (!pattern.empty()) {
-                patterns.push_back({pattern, static_cast<CheckBits>(1U << index)});
+                patterns[count++] = {pattern, static_cast<CheckBits>(1U << index)};
             }
         }
     }
     return patterns;
 }
 
-Automaton BuildAutomaton(const std::vector<TablePattern>& patterns) {
+inline constexpr std::array<TablePattern, kPatternCount> kTablePatterns = TablePatterns();
+
+Automaton BuildAutomaton(std::span<const TablePattern> patterns) {
     Automaton automaton;
     // One class per byte the patterns use, one for every other byte, and class 0 for the
     // dropped ones. Capitals share the class of their small letter, 0x9F that of 0xFF.
@@ -125,7 +143,7 @@ Automaton BuildAutomaton(const std::vector<TablePattern>& patterns) {
 // How often a byte stands in the normalised, lower-cased text of a typical program: small
 // letters most, digits and punctuation less, everything else rarely. Only the ranking
 // matters; it steers the choice of fingerprints and buckets.
-double Frequency(unsigned char byte) {
+constexpr double Frequency(unsigned char byte) {
     if (byte >= 'a' && byte <= 'z') {
         return 0.025;
     }
@@ -140,24 +158,25 @@ double Frequency(unsigned char byte) {
 
 using NibbleSets = std::array<std::uint16_t, kFingerprintLength>;  // one bit per value
 
+// A group's members are indices into the table's patterns, in the order they joined it.
 struct Group {
-    std::vector<Fingerprint> members;
+    std::array<std::uint8_t, kPatternCount> members{};
+    std::size_t size = 0;
     NibbleSets low{};
     NibbleSets high{};
 };
 
-// The share of text positions a bucket with these nibble sets passes. Every scan builds the
-// matcher once, so this runs some ten thousand times before the first byte is read: only
-// the bytes the sets accept are visited, high nibble then low, which is ascending byte
-// order, so the sum is the same as over all 256 bytes in turn.
-double FalseHits(const NibbleSets& low, const NibbleSets& high) {
+// The share of text positions a bucket with these nibble sets passes. Only the bytes the
+// sets accept are visited, high nibble then low, which is ascending byte order, so the sum
+// is the same as over all 256 bytes in turn.
+constexpr double FalseHits(const NibbleSets& low, const NibbleSets& high) {
     double share = 1;
     for (std::size_t j = 0; j < kFingerprintLength; ++j) {
         double place = 0;
         for (std::uint32_t highs = high[j]; highs != 0; highs &= highs - 1) {
-            const auto h = static_cast<unsigned>(__builtin_ctz(highs));
+            const auto h = static_cast<unsigned>(std::countr_zero(highs));
             for (std::uint32_t lows = low[j]; lows != 0; lows &= lows - 1) {
-                const auto l = static_cast<unsigned>(__builtin_ctz(lows));
+                const auto l = static_cast<unsigned>(std::countr_zero(lows));
                 place += Frequency(static_cast<unsigned char>(h << 4 | l));
             }
         }
@@ -166,11 +185,11 @@ double FalseHits(const NibbleSets& low, const NibbleSets& high) {
     return share;
 }
 
-double FalseHits(const Group& group) {
+constexpr double FalseHits(const Group& group) {
     return FalseHits(group.low, group.high);
 }
 
-NibbleSets Union(const NibbleSets& a, const NibbleSets& b) {
+constexpr NibbleSets Union(const NibbleSets& a, const NibbleSets& b) {
     NibbleSets both{};
     for (std::size_t j = 0; j < kFingerprintLength; ++j) {
         both[j] = static_cast<std::uint16_t>(a[j] | b[j]);
@@ -178,85 +197,136 @@ NibbleSets Union(const NibbleSets& a, const NibbleSets& b) {
     return both;
 }
 
-Group Merged(const Group& a, const Group& b) {
+constexpr Group Merged(const Group& a, const Group& b) {
     Group merged = a;
-    merged.members.insert(merged.members.end(), b.members.begin(), b.members.end());
+    for (std::size_t member = 0; member < b.size; ++member) {
+        merged.members[merged.size++] = b.members[member];
+    }
     merged.low = Union(a.low, b.low);
     merged.high = Union(a.high, b.high);
     return merged;
 }
 
-Fingerprints BuildFingerprints(const std::vector<TablePattern>& patterns) {
+// The fingerprints bucket by bucket in one table, and where each bucket's run of it starts.
+struct FingerprintTable {
+    std::array<Fingerprint, kPatternCount> fingerprints{};
+    std::array<std::size_t, kBuckets + 1> start{};
+    std::array<std::array<std::uint8_t, 16>, kFingerprintLength> low{};
+    std::array<std::array<std::uint8_t, 16>, kFingerprintLength> high{};
+};
+
+// Evaluated as the program compiles, so a scan pays nothing for the choice.
+constexpr FingerprintTable ChooseFingerprints() {
     // Each pattern takes its rarest three bytes; patterns that take the same three share a
     // group, and groups are merged, cheapest first, until eight buckets remain.
-    std::vector<Group> groups;
-    for (const TablePattern& pattern : patterns) {
+    std::array<std::uint8_t, kPatternCount> offsets{};
+    std::array<Group, kPatternCount> groups{};
+    std::size_t groupCount = 0;
+    const auto gramOf = [&](std::size_t pattern) {
+        return kTablePatterns[pattern].bytes.substr(offsets[pattern], kFingerprintLength);
+    };
+    for (std::size_t index = 0; index < kPatternCount; ++index) {
+        const std::string_view bytes = kTablePatterns[index].bytes;
         std::size_t best = 0;
         double bestShare = 2;
-        for (std::size_t offset = 0; offset + kFingerprintLength <= pattern.bytes.size();
-             ++offset) {
+        for (std::size_t offset = 0; offset + kFingerprintLength <= bytes.size(); ++offset) {
             double share = 1;
             for (std::size_t j = 0; j < kFingerprintLength; ++j) {
-                share *= Frequency(static_cast<unsigned char>(pattern.bytes[offset + j]));
+                share *= Frequency(static_cast<unsigned char>(bytes[offset + j]));
             }
             if (share < bestShare) {
                 bestShare = share;
                 best = offset;
             }
         }
-        const Fingerprint fingerprint{pattern.bytes, pattern.check,
-                                      static_cast<std::uint8_t>(best)};
-        const std::string_view gram = pattern.bytes.substr(best, kFingerprintLength);
-        const auto same = std::find_if(groups.begin(), groups.end(), [&](const Group& group) {
-            const Fingerprint& first = group.members.front();
-            return first.pattern.substr(first.offset, kFingerprintLength) == gram;
-        });
-        if (same != groups.end()) {
-            same->members.push_back(fingerprint);
+        offsets[index] = static_cast<std::uint8_t>(best);
+        const std::string_view gram = gramOf(index);
+        std::size_t same = 0;
+        while (same < groupCount && gramOf(groups[same].members[0]) != gram) {
+            ++same;
+        }
+        Group& group = groups[same];
+        group.members[group.size++] = static_cast<std::uint8_t>(index);
+        if (same < groupCount) {
             continue;
         }
-        Group group;
-        group.members.push_back(fingerprint);
+        ++groupCount;
         for (std::size_t j = 0; j < kFingerprintLength; ++j) {
             const auto byte = static_cast<unsigned char>(gram[j]);
             group.low[j] = static_cast<std::uint16_t>(1U << (byte & 15));
             group.high[j] = static_cast<std::uint16_t>(1U << (byte >> 4));
         }
-        groups.push_back(group);
     }
-    while (groups.size() > kBuckets) {
+    // The price of merging each pair of groups is kept and renewed only for the group a
+    // merge grows: pricing every pair afresh at each merge outruns the step limit a compiler
+    // puts on a constant expression. Groups merged away are marked, not erased, which keeps
+    // the scan over pairs in the same order and so breaks ties the same way.
+    std::array<double, kPatternCount> alone{};
+    std::array<std::array<double, kPatternCount>, kPatternCount> cost{};
+    std::array<bool, kPatternCount> merged{};
+    const auto price = [&](std::size_t a, std::size_t b) {
+        cost[a][b] =
+            FalseHits(Union(groups[a].low, groups[b].low), Union(groups[a].high, groups[b].high)) -
+            alone[a] - alone[b];
+    };
+    for (std::size_t a = 0; a < groupCount; ++a) {
+        alone[a] = FalseHits(groups[a]);
+    }
+    for (std::size_t a = 0; a < groupCount; ++a) {
+        for (std::size_t b = a + 1; b < groupCount; ++b) {
+            price(a, b);
+        }
+    }
+    for (std::size_t left = groupCount; left > kBuckets; --left) {
         std::size_t bestA = 0;
         std::size_t bestB = 1;
         double bestCost = 2;
-        for (std::size_t a = 0; a < groups.size(); ++a) {
-            for (std::size_t b = a + 1; b < groups.size(); ++b) {
-                const double cost = FalseHits(Union(groups[a].low, groups[b].low),
-                                              Union(groups[a].high, groups[b].high)) -
-                                    FalseHits(groups[a]) - FalseHits(groups[b]);
-                if (cost < bestCost) {
-                    bestCost = cost;
+        for (std::size_t a = 0; a < groupCount; ++a) {
+            for (std::size_t b = a + 1; b < groupCount && !merged[a]; ++b) {
+                if (!merged[b] && cost[a][b] < bestCost) {
+                    bestCost = cost[a][b];
                     bestA = a;
                     bestB = b;
                 }
             }
         }
         groups[bestA] = Merged(groups[bestA], groups[bestB]);
-        groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(bestB));
+        merged[bestB] = true;
+        alone[bestA] = FalseHits(groups[bestA]);
+        for (std::size_t other = 0; other < groupCount; ++other) {
+            if (!merged[other] && other != bestA) {
+                other < bestA ? price(other, bestA) : price(bestA, other);
+            }
+        }
     }
+    std::size_t kept = 0;
+    for (std::size_t group = 0; group < groupCount; ++group) {
+        if (!merged[group]) {
+            groups[kept++] = groups[group];
+        }
+    }
+    groupCount = kept;
 
-    Fingerprints fingerprints;
-    for (std::size_t bucket = 0; bucket < groups.size(); ++bucket) {
-        fingerprints.buckets[bucket] = groups[bucket].members;
+    FingerprintTable table;
+    std::size_t filled = 0;
+    for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
+        table.start[bucket] = filled;
+        if (bucket >= groupCount) {
+            continue;
+        }
         // The vector pass searches text it has not lowered, so a bucket also accepts every
         // byte that lowers onto one of its fingerprint bytes: the capital of a small letter,
         // and 0x9F for 0xFF. Accepting more only costs confirmations, which lower the text.
         const auto accept = [&](std::size_t j, unsigned char byte) {
-            fingerprints.low[j][byte & 15] |= static_cast<std::uint8_t>(1U << bucket);
-            fingerprints.high[j][byte >> 4] |= static_cast<std::uint8_t>(1U << bucket);
+            table.low[j][byte & 15] |= static_cast<std::uint8_t>(1U << bucket);
+            table.high[j][byte >> 4] |= static_cast<std::uint8_t>(1U << bucket);
         };
-        for (const Fingerprint& member : groups[bucket].members) {
+        for (std::size_t member = 0; member < groups[bucket].size; ++member) {
+            const std::size_t index = groups[bucket].members[member];
+            const TablePattern& pattern = kTablePatterns[index];
+            table.fingerprints[filled++] = {pattern.bytes, pattern.check, offsets[index]};
             for (std::size_t j = 0; j < kFingerprintLength; ++j) {
-                const auto byte = static_cast<unsigned char>(member.pattern[member.offset + j]);
+                const auto byte = static_cast<unsigned char>(pattern.bytes[offsets[index] + j]);
                 accept(j, byte);
                 if (byte >= 'a' && byte <= 'z') {
                     accept(j, static_cast<unsigned char>(byte - ('a' - 'A')));
@@ -266,8 +336,67 @@ Fingerprints BuildFingerprints(const std::vector<TablePattern>& patterns) {
             }
         }
     }
+    table.start[kBuckets] = filled;
+    return table;
+}
+
+inline constexpr FingerprintTable kFingerprintTable = ChooseFingerprints();
+
+// Each pattern stands in exactly one bucket, no bucket is empty, and each bucket's nibble
+// sets pass its own fingerprints, raw or with capitals: else a pass would miss a pattern.
+constexpr bool BucketsSound() {
+    std::array<int, kPatternCount> seen{};
+    for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
+        if (kFingerprintTable.start[bucket] >= kFingerprintTable.start[bucket + 1]) {
+            return false;
+        }
+        for (std::size_t at = kFingerprintTable.start[bucket];
+             at < kFingerprintTable.start[bucket + 1]; ++at) {
+            const Fingerprint& fingerprint = kFingerprintTable.fingerprints[at];
+            if (fingerprint.offset + kFingerprintLength > fingerprint.pattern.size()) {
+                return false;
+            }
+            for (std::size_t j = 0; j < kFingerprintLength; ++j) {
+                auto byte = static_cast<unsigned char>(fingerprint.pattern[fingerprint.offset + j]);
+                for (int form = 0; form < 2; ++form) {
+                    const auto bit = static_cast<std::uint8_t>(1U << bucket);
+                    if ((kFingerprintTable.low[j][byte & 15] & bit) == 0 ||
+                        (kFingerprintTable.high[j][byte >> 4] & bit) == 0) {
+                        return false;
+                    }
+                    if (byte >= 'a' && byte <= 'z') {
+                        byte = static_cast<unsigned char>(byte - ('a' - 'A'));
+                    }
+                }
+            }
+            for (std::size_t index = 0; index < kPatternCount; ++index) {
+                if (kTablePatterns[index].bytes == fingerprint.pattern &&
+                    kTablePatterns[index].check == fingerprint.check) {
+                    ++seen[index];
+                }
+            }
+        }
+    }
+    return std::all_of(seen.begin(), seen.end(), [](int count) { return count == 1; });
+}
+
+static_assert(kPatternCount > kBuckets, "fewer patterns than buckets leaves buckets empty");
+static_assert(kFingerprintTable.start[kBuckets] == kPatternCount, "a pattern has no bucket");
+static_assert(BucketsSound(), "the buckets lose or mishandle a pattern");
+
+constexpr Fingerprints ViewFingerprints() {
+    Fingerprints fingerprints;
+    for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
+        fingerprints.buckets[bucket] = std::span<const Fingerprint>(
+            kFingerprintTable.fingerprints.data() + kFingerprintTable.start[bucket],
+            kFingerprintTable.start[bucket + 1] - kFingerprintTable.start[bucket]);
+    }
+    fingerprints.low = kFingerprintTable.low;
+    fingerprints.high = kFingerprintTable.high;
     return fingerprints;
 }
+
+constinit const Fingerprints kFingerprints = ViewFingerprints();
 
 // The length of the longest common end of a and b.
 std::size_t CommonEnd(std::string_view a, std::string_view b) {
@@ -294,11 +423,10 @@ KeyTest BuildKeyTest() {
 }
 
 Matcher BuildMatcher() {
-    const std::vector<TablePattern> patterns = TablePatterns();
     Matcher matcher;
-    matcher.automaton = BuildAutomaton(patterns);
-    matcher.fingerprints = BuildFingerprints(patterns);
-    for (const TablePattern& pattern : patterns) {
+    matcher.automaton = BuildAutomaton(kTablePatterns);
+    matcher.fingerprints = kFingerprints;
+    for (const TablePattern& pattern : kTablePatterns) {
         matcher.longestPattern = std::max(matcher.longestPattern, pattern.bytes.size());
     }
     matcher.keyTest = BuildKeyTest();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -37,8 +38,9 @@ struct Fingerprint {
 inline constexpr std::size_t kBuckets = 8;
 inline constexpr std::size_t kFingerprintLength = 3;
 
+// Chosen as the program compiles: the buckets view one table of every fingerprint.
 struct Fingerprints {
-    std::array<std::vector<Fingerprint>, kBuckets> buckets;
+    std::array<std::span<const Fingerprint>, kBuckets> buckets;
     // For fingerprint byte j: the buckets that accept a low (or high) nibble value. A bucket
     // accepts the raw bytes that lower onto its fingerprint bytes, capitals included.
     std::array<std::array<std::uint8_t, 16>, kFingerprintLength> low{};
@@ -61,7 +63,7 @@ struct Matcher {
     KeyTest keyTest;
 };
 
-// Built on first use from the check table.
+// Built on first use from the check table; the fingerprints in it are compiled in.
 const Matcher& TheMatcher();
 
 }  // namespace tarnovel::detail
