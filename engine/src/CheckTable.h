@@ -1,6 +1,7 @@
 // The report's content as data: one row per check, in scan order, holding its row key,
-// patterns, whether it is counted, its icon, texts, status messages, tooltips and colour.
-// mFileScan takes the patterns from here and mReport walks the rest.
+// patterns, whether it is counted, its icon, texts, status messages, tooltips and colour;
+// and beside it every other text of the report. mFileScan takes the patterns from here and
+// mReport walks the rest.
 #pragma once
 
 #include <array>
@@ -301,6 +302,56 @@ constexpr const CheckEntry& EntryOf(Signature signature) {
     return kChecks[static_cast<std::size_t>(signature)];
 }
 
+// ---- The report's other texts ------------------------------------------------------------
+
+// An information row: a name read from the version resource, shown after its label.
+struct NameRowEntry {
+    std::string_view key;
+    std::string_view label;  // "Options Scanned", before the name
+};
+
+// Every text a scan shows that is not one check's: the status line around the checks, the
+// two name rows and the summary row. A count is shown in decimal, then its text.
+struct ReportTexts {
+    std::string_view loading;       // status, before the file is read
+    std::string_view stopped;       // status, after the last check
+    std::string_view foundCount;    // status at the end, after the count
+    std::string_view readFailure;   // status when the file cannot be read, before why
+    std::string_view noMemory;      // why, where memory ran out
+    std::string_view changed;       // why, where the file changed while it was opened
+    std::string_view notRegular;    // why, where it is no regular file
+    std::string_view scanNoMemory;  // status when the scan itself runs out of memory
+    NameRowEntry internalName;      // the two name rows, written before VBApp's
+    NameRowEntry productName;
+    std::string_view nameStatus;          // "Status" of both name rows
+    std::string_view summaryKey;          // the summary row, written last
+    std::string_view summaryFoundTip;     // "Options Scanned" tooltip, after the count
+    std::string_view summaryFoundStatus;  // "Status", after the count
+    std::string_view summaryCleanTip;     // the same where nothing counted was found
+    std::string_view summaryCleanStatus;
+};
+
+// clang-format off
+inline constexpr ReportTexts kReportTexts{
+    .loading            = "Loading Program Into Temp",
+    .stopped            = "File Scanning Stopped",
+    .foundCount         = " Item(s) Found...",
+    .readFailure        = "Unable To Read File: ",
+    .noMemory           = "Not Enough Memory",
+    .changed            = "File Changed While Opening",
+    .notRegular         = "Not A Regular File",
+    .scanNoMemory       = "Unable To Scan File: Not Enough Memory",
+    .internalName       = {"Internal", "Internal Name: "},
+    .productName        = {"Product", "Product Name: "},
+    .nameStatus         = "Information",
+    .summaryKey         = "Report",
+    .summaryFoundTip    = " Item(s) Found",
+    .summaryFoundStatus = " Item(s)",
+    .summaryCleanTip    = "File Appears Clean",
+    .summaryCleanStatus = "Clean",
+};
+// clang-format on
+
 // ---- The table's shape, checked as it compiles ------------------------------------------
 
 namespace check_table {
@@ -395,6 +446,20 @@ static_assert(KeysUnique(), "row keys tell the rows apart");
 static_assert(TextsPresent(), "a text is empty");
 static_assert(FoundIconsKnown(), "a found row shows the found or the infected icon");
 static_assert(PatternsInComparedForm(), "a pattern is not in compared form");
+
+// The name rows and the summary row take keys of their own, apart from every check's.
+constexpr bool ReportKeysApart() {
+    for (const CheckEntry& entry : kChecks) {
+        for (const std::string_view key : {kReportTexts.internalName.key,
+                                           kReportTexts.productName.key, kReportTexts.summaryKey}) {
+            if (entry.key == key) {
+                return false;
+            }
+        }
+    }
+    return kReportTexts.internalName.key != kReportTexts.productName.key;
+}
+static_assert(ReportKeysApart(), "a report row shares its key with another");
 
 }  // namespace check_table
 

@@ -15,6 +15,8 @@ namespace {
 
 using tarnovel::detail::CheckEntry;
 using tarnovel::detail::kChecks;
+using tarnovel::detail::kReportTexts;
+using tarnovel::detail::NameRowEntry;
 
 constexpr int kOptionColumn = 1;
 constexpr int kStatusColumn = 2;
@@ -103,30 +105,30 @@ ReportRow CheckRow(const CheckEntry& entry, bool found, std::string_view path) {
     return row;
 }
 
-ReportRow InformationRow(std::string_view key, std::string_view label, const std::string& name) {
+ReportRow InformationRow(const NameRowEntry& entry, const std::string& name) {
     ReportRow row;
-    row.Key = key;
+    row.Key = entry.key;
     row.Icon = kIconInformation;
-    row.OptionText = std::string(label) + mFileScan::Windows1252ToUtf8(name);
+    row.OptionText = std::string(entry.label) + mFileScan::Windows1252ToUtf8(name);
     row.OptionToolTip = row.OptionText;
-    row.StatusText = "Information";
+    row.StatusText = kReportTexts.nameStatus;
     row.Bold = true;
     return row;
 }
 
 ReportRow SummaryRow(std::int16_t foundCount, std::string_view path) {
     ReportRow row;
-    row.Key = "Report";
+    row.Key = kReportTexts.summaryKey;
     row.Icon = kIconSummary;
     row.OptionText = path;
     row.Bold = true;
     if (foundCount > 0) {
         const std::string count = std::to_string(foundCount);
-        row.OptionToolTip = count + " Item(s) Found";
-        row.StatusText = count + " Item(s)";
+        row.OptionToolTip = count + std::string(kReportTexts.summaryFoundTip);
+        row.StatusText = count + std::string(kReportTexts.summaryFoundStatus);
     } else {
-        row.OptionToolTip = "File Appears Clean";
-        row.StatusText = "Clean";
+        row.OptionToolTip = kReportTexts.summaryCleanTip;
+        row.StatusText = kReportTexts.summaryCleanStatus;
     }
     return row;
 }
@@ -134,15 +136,15 @@ ReportRow SummaryRow(std::int16_t foundCount, std::string_view path) {
 // The sentence the status bar shows when the file cannot be read whole.
 std::string ReadFailureText(const tarnovel::detail::LoadFailure& failure) {
     using tarnovel::detail::LoadStep;
-    std::string text = "Unable To Read File: ";
+    std::string text(kReportTexts.readFailure);
     if (!failure.reason.empty()) {
         text += failure.reason;
     } else if (failure.step == LoadStep::Memory) {
-        text += "Not Enough Memory";
+        text += kReportTexts.noMemory;
     } else if (failure.step == LoadStep::Changed) {
-        text += "File Changed While Opening";
+        text += kReportTexts.changed;
     } else {
-        text += "Not A Regular File";
+        text += kReportTexts.notRegular;
     }
     return text;
 }
@@ -170,7 +172,7 @@ namespace {
 void RunScan(std::string_view path, ReportView& view) {
     std::int16_t foundCount = 0;
 
-    view.SetStatus("Loading Program Into Temp");
+    view.SetStatus(kReportTexts.loading);
     tarnovel::detail::LoadResult loaded = tarnovel::detail::LoadWholeFile(path);
     if (loaded.failure) {
         view.SetStatus(ReadFailureText(*loaded.failure));
@@ -197,10 +199,10 @@ void RunScan(std::string_view path, ReportView& view) {
     for (const CheckEntry& entry : kChecks) {
         if (entry.signature == mFileScan::Signature::VBApp) {
             if (showInternal) {
-                WriteRow(view, InformationRow("Internal", "Internal Name: ", *internalName));
+                WriteRow(view, InformationRow(kReportTexts.internalName, *internalName));
             }
             if (showProduct) {
-                WriteRow(view, InformationRow("Product", "Product Name: ", *productName));
+                WriteRow(view, InformationRow(kReportTexts.productName, *productName));
             }
         }
         const bool found = pass.answers[static_cast<std::size_t>(entry.signature)];
@@ -211,9 +213,9 @@ void RunScan(std::string_view path, ReportView& view) {
         }
     }
 
-    view.SetStatus("File Scanning Stopped");
+    view.SetStatus(kReportTexts.stopped);
     WriteRow(view, SummaryRow(foundCount, shownPath));
-    view.SetStatus(std::to_string(foundCount) + " Item(s) Found...");
+    view.SetStatus(std::to_string(foundCount) + std::string(kReportTexts.foundCount));
 }
 
 }  // namespace
@@ -225,7 +227,7 @@ void ScanFile(std::string_view path, ReportView& view) {
         // Past the content itself a scan needs only small pieces of memory; when even those
         // cannot be had, the scan stops where it is, the rows already written stay and the
         // program goes on.
-        view.SetStatus("Unable To Scan File: Not Enough Memory");
+        view.SetStatus(kReportTexts.scanNoMemory);
     }
 }
 
