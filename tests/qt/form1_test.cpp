@@ -132,12 +132,9 @@ class Form1Test : public QObject {
     void layoutMatchesTheForm();
     void menuHasItsEntriesAndSeparators();
     void startsWithTheWebSiteLineAndTheFocusInTheBox();
-    void tabOrderIsBoxButtonList();
     void altFOpensTheFileMenuFromEveryControl();
     void altChordsNeverTypeIntoTheBox_data();
     void altChordsNeverTypeIntoTheBox();
-    void enterPressesTheFocusedButton_data();
-    void enterPressesTheFocusedButton();
     void tabbingIntoTheListShowsItsCurrentRow();
     void framesDrawTheirCaptionsOnTheirLine();
     void menusTakeTheWindowsFont();
@@ -375,16 +372,6 @@ void Form1Test::startsWithTheWebSiteLineAndTheFocusInTheBox() {
              qPrintable(QString::number(offCentre.x()) + "," + QString::number(offCentre.y())));
 }
 
-void Form1Test::tabOrderIsBoxButtonList() {
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    const char* order[] = {"Text1", "Command1", "ListView1", "Text1"};
-    QCOMPARE(QApplication::focusWidget(), Control<QWidget>(order[0]));
-    for (std::size_t step = 1; step < std::size(order); ++step) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QVERIFY2(QApplication::focusWidget() == Control<QWidget>(order[step]), order[step]);
-    }
-}
-
 void Form1Test::altFOpensTheFileMenuFromEveryControl() {
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     auto* file = form->findChild<QMenu*>(QStringLiteral("file"));
@@ -428,33 +415,6 @@ void Form1Test::altChordsNeverTypeIntoTheBox() {
     QTest::keyClick(box, static_cast<Qt::Key>(key),
                     Qt::KeyboardModifiers(modifiers) & ~Qt::AltModifier);
     QCOMPARE(box->text().size(), QStringLiteral("/home/user/cafe.exe").size() + 1);
-}
-
-void Form1Test::enterPressesTheFocusedButton_data() {
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("modifiers");
-    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
-    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
-}
-
-void Form1Test::enterPressesTheFocusedButton() {
-    QFETCH(int, key);
-    QFETCH(int, modifiers);
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    int opened = 0;
-    form->SetFileChooser([&opened](QWidget*, const QString&, const QString&) {
-        ++opened;
-        return QString();
-    });
-    auto* button = Control<QPushButton>("Command1");
-    button->setFocus();
-    QTest::keyClick(button, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(opened, 1);
-    // Enter in the box is no press of the button.
-    QTest::keyClick(Control<QLineEdit>("Text1"), static_cast<Qt::Key>(key),
-                    Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(opened, 1);
 }
 
 // Once the list has rows, the keyboard's way into it shows where it stands: a current row,

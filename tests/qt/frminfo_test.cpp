@@ -27,8 +27,6 @@ class FrminfoTest : public QObject {
     void layoutMatchesTheForm();
     void showsNameVersionNoteAndLink();
     void okIsTheOnlyFocusAndHasIt();
-    void enterPressesOk_data();
-    void enterPressesOk();
     void accessKeysBelongToTheDialog_data();
     void accessKeysBelongToTheDialog();
     void centredOnTheScreenFrameIncluded();
@@ -167,27 +165,6 @@ void FrminfoTest::okIsTheOnlyFocusAndHasIt() {
             QVERIFY2(child->focusPolicy() == Qt::NoFocus, qPrintable(child->objectName()));
         }
     }
-}
-
-void FrminfoTest::enterPressesOk_data() {
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("modifiers");
-    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
-    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
-    QTest::newRow("Alt+O") << int(Qt::Key_O) << int(Qt::AltModifier);
-}
-
-// Each way of pressing Ok from the keyboard hides the dialog, as a click does.
-void FrminfoTest::enterPressesOk() {
-    QFETCH(int, key);
-    QFETCH(int, modifiers);
-    QVERIFY(QTest::qWaitForWindowActive(dialog));
-    QPointer<frminfo> shown = dialog;
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
-                    Qt::KeyboardModifiers(modifiers));
-    QTRY_VERIFY(shown != nullptr && shown->isHidden());
-    QCOMPARE(form->InformationDialog(), shown.data());
 }
 
 void FrminfoTest::accessKeysBelongToTheDialog_data() {

@@ -7,6 +7,7 @@
 #include <dlgs.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Behaviours.h"
 #include "Form1.h"
 #include "TempDir.h"
 #include "tarnovel/forms/Twips.h"
@@ -951,67 +953,6 @@ TEST_F(Form1Window, AltAndAMenusAccessKeyOpensThatMenuAndNoAltChordTypesIntoTheB
     EXPECT_EQ(Win32Forms::WindowText(box), typed + L"q");
 }
 
-// Alt pressed and let go alone, and F10, put the menu bar in the keyboard's menu mode with
-// its first menu highlighted and none dropped down; Alt+R is the frame "&Results"'s access
-// key, which takes the focus into the frame, to the list. None of them types a character.
-TEST_F(Form1Window, AltAloneAndF10TakeTheMenuBarAndAltRTakesTheFocusToTheList) {
-    struct Case {
-        const char* keys;
-        UINT key;
-        bool alt;
-        bool menuMode;
-        const forms::Control* focus;
-    };
-    const Case cases[] = {
-        {"Alt", VK_MENU, true, true, &D::kText1},
-        {"F10", VK_F10, false, true, &D::kText1},
-        {"Alt+R", 'R', true, false, &D::kListView1},
-    };
-    HWND box = Control(D::kText1);
-    const std::wstring typed = L"C:\\typed.exe";
-    ::SetWindowTextW(box, typed.c_str());
-    for (const Case& press : cases) {
-        SCOPED_TRACE(press.keys);
-        ::SetFocus(box);
-        const MenuWatch watch;
-        PostKey(box, press.key, press.alt);
-        RunLoop(*form_, 300);
-        EXPECT_EQ(g_menus.menuLoops, press.menuMode ? 1 : 0);
-        EXPECT_EQ(g_menus.firstMenuHighlighted, press.menuMode);
-        EXPECT_TRUE(g_menus.popups.empty());
-        EXPECT_EQ(Win32Forms::WindowText(box), typed);
-        EXPECT_EQ(::GetFocus(), Control(*press.focus));
-    }
-}
-
-TEST_F(Form1Window, TheDialogTakesOnlyItsOwnAccessKeysAndAltOPressesOk) {
-    HWND box = Control(D::kText1);
-    const std::wstring typed = L"C:\\typed.exe";
-    ::SetWindowTextW(box, typed.c_str());
-    ::SetFocus(Control(D::kCommand1));
-    Command(forms::MenuCommand::Information);
-    HWND dialog = form_->InformationDialog();
-    ASSERT_NE(dialog, nullptr);
-    HWND ok = ::GetFocus();
-    ASSERT_EQ(::GetParent(ok), dialog);
-    // The main window's keys, and the dialog's labels' keys, which move nothing.
-    for (const UINT key : {'F', 'H', 'R', 'V', 'W', 'Q'}) {
-        SCOPED_TRACE(testing::Message() << "Alt+" << static_cast<char>(key));
-        const MenuWatch watch;
-        PostKey(::GetFocus(), key, true);
-        RunLoop(*form_, 200);
-        EXPECT_TRUE(g_menus.popups.empty());
-        EXPECT_TRUE(::IsWindowVisible(dialog));
-        EXPECT_EQ(::GetFocus(), ok);
-    }
-    PostKey(ok, 'O', true);
-    RunLoop(*form_, 300);
-    EXPECT_FALSE(::IsWindowVisible(dialog));
-    EXPECT_EQ(Win32Forms::WindowText(box), typed);
-    // The main window has the focus back where it was.
-    EXPECT_EQ(::GetFocus(), Control(D::kCommand1));
-}
-
 TEST_F(Form1Window, TheFocusComesBackAfterAMessageAndWhenTheWindowIsActiveAgain) {
     HHOOK hook = ::SetWindowsHookExW(WH_CBT, AnswerMessageBox, nullptr, ::GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
@@ -1054,5 +995,178 @@ TEST_F(Form1Window, ExitEndsTheProgramWithTheDialog) {
     MSG quit{};
     EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
+
+// ---- The keyboard's table of behaviours --------------------------------------------------
+
+namespace B = tarnovel::behaviours;
+
+UINT VirtualKey(B::Key key) {
+    switch (key) {
+        case B::Key::Enter:
+        case B::Key::KeypadEnter:
+            return VK_RETURN;
+        case B::Key::Space:
+            return VK_SPACE;
+        case B::Key::Escape:
+            return VK_ESCAPE;
+        case B::Key::Tab:
+            return VK_TAB;
+        case B::Key::F10:
+            return VK_F10;
+        case B::Key::Alt:
+            return VK_MENU;
+    }
+    return 0;
+}
+
+// Keypad Enter is Enter with the extended-key bit.
+void PostKeypadEnter(HWND target) {
+    const auto scan = static_cast<LPARAM>(::MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC));
+    const LPARAM down = 1 | (scan << 16) | (LPARAM{1} << 24);
+    ::PostMessageW(target, WM_KEYDOWN, VK_RETURN, down);
+    ::PostMessageW(target, WM_KEYUP, VK_RETURN, down | (LPARAM{1} << 30) | (LPARAM{1} << 31));
+}
+
+// Whether the window draws its focus: the keyboard's cues are on in it, and a list has a
+// row that carries the focus.
+bool FocusMarkShown(HWND window) {
+    if ((::SendMessageW(window, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0) {
+        return false;
+    }
+    wchar_t name[32] = {};
+    ::GetClassNameW(window, name, 32);
+    return std::wstring_view(name) != WC_LISTVIEWW ||
+           ::SendMessageW(window, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED) >= 0;
+}
+
+// The real file-open dialog, answered Cancel by the hook; the messages answered OK.
+class Behaviour : public Form1Window, public ::testing::WithParamInterface<std::size_t> {
+  protected:
+    Behaviour() { realFileDialog_ = true; }
+    void SetUp() override {
+        Form1Window::SetUp();
+        form_->SetScanner([this](std::string_view, mReport::ReportView& view) {
+            ++scans_;
+            view.ClearRows();
+            for (const char* key : {"first", "second"}) {
+                mReport::ReportRow row;
+                row.Key = key;
+                row.OptionText = key;
+                row.StatusText = "Clean";
+                mReport::WriteRow(view, row);
+            }
+        });
+        g_fileAnswer.reset();
+        g_fileDialogs.clear();
+        hook_ = ::SetWindowsHookExW(WH_CBT, SeeFileDialog, nullptr, ::GetCurrentThreadId());
+        ASSERT_NE(hook_, nullptr);
+        ::SetForegroundWindow(form_->Handle());
+        RunLoop(*form_, 50);
+    }
+    void TearDown() override {
+        ::UnhookWindowsHookEx(hook_);
+        Form1Window::TearDown();
+    }
+    // The window a row names, and a control in it.
+    HWND Window(B::Window window) const {
+        return window == B::Window::Main ? form_->Handle() : form_->InformationDialog();
+    }
+    HWND ControlIn(B::Window window, const forms::Control& control) const {
+        if (window == B::Window::Main) {
+            return Control(control);
+        }
+        return ::FindWindowExW(form_->InformationDialog(), nullptr, nullptr,
+                               Win32Forms::Widen(control.caption).c_str());
+    }
+    // From the control before it in the tab order, with Tab, as the keyboard gets there.
+    void ReachByTab(const forms::Control& control) {
+        const auto order = D::kForm.tabOrder;
+        const auto at = std::find(order.begin(), order.end(), &control);
+        ASSERT_NE(at, order.end());
+        const forms::Control* before = at == order.begin() ? order.back() : *std::prev(at);
+        ::SetFocus(Control(*before));
+        PostKey(::GetFocus(), VK_TAB, false);
+        RunLoop(*form_, 100);
+        ASSERT_EQ(::GetFocus(), Control(control));
+    }
+    void Send(const B::Input& input) {
+        if (input.kind == B::Input::Kind::Command) {
+            Command(input.command);
+        } else if (input.key == B::Key::KeypadEnter) {
+            PostKeypadEnter(::GetFocus());
+        } else if (input.key == B::Key::Alt && input.letter != 0) {
+            PostKey(::GetFocus(), static_cast<UINT>(input.letter), true);
+        } else {
+            PostKey(::GetFocus(), VirtualKey(input.key), input.key == B::Key::Alt);
+        }
+        RunLoop(*form_, 300);
+    }
+
+    int scans_ = 0;
+    HHOOK hook_ = nullptr;
+};
+
+TEST_P(Behaviour, AsTheTableSays) {
+    const B::Behaviour& row = B::kBehaviours[GetParam()];
+    SCOPED_TRACE(std::string(row.name));
+    const B::Start& start = row.start;
+    const B::Expect& expect = row.expect;
+    HWND box = Control(D::kText1);
+    const std::wstring boxText = Win32Forms::Widen(start.boxText);
+    if (start.scanned) {
+        Scan(L"scanned.exe");
+    }
+    ::SetWindowTextW(box, boxText.c_str());
+    ReachByTab(*start.focus);
+    if (start.browsedAndCancelled) {
+        PostKey(::GetFocus(), VK_RETURN, false);
+        RunLoop(*form_, 300);
+        ASSERT_EQ(g_fileDialogs.size(), 1U);
+        g_fileDialogs.clear();
+    }
+    if (start.window == B::Window::Information) {
+        Command(forms::MenuCommand::Information);
+        RunLoop(*form_, 100);
+        ASSERT_EQ(::GetActiveWindow(), form_->InformationDialog());
+    }
+    const int scansBefore = scans_;
+    g_seen.clear();
+    HMENU bar = ::GetMenu(form_->Handle());
+    {
+        const MenuWatch watch;
+        Send(row.input);
+        const std::vector<HMENU> fileMenu{::GetSubMenu(bar, 0)};
+        const std::vector<HMENU> helpMenu{::GetSubMenu(bar, 1)};
+        const bool menuMode =
+            g_menus.menuLoops == 1 && g_menus.firstMenuHighlighted && g_menus.popups.empty();
+        EXPECT_EQ(menuMode, expect.shown == B::Shown::MenuMode);
+        EXPECT_EQ(g_menus.popups == fileMenu, expect.shown == B::Shown::FileMenu);
+        EXPECT_EQ(g_menus.popups == helpMenu, expect.shown == B::Shown::HelpMenu);
+    }
+    EXPECT_EQ(g_fileDialogs.size(), expect.shown == B::Shown::FileDialog ? 1U : 0U);
+    EXPECT_EQ(g_seen.size(), expect.shown == B::Shown::Message ? 1U : 0U);
+    if (start.window == B::Window::Information) {
+        EXPECT_EQ(::IsWindowVisible(form_->InformationDialog()) == FALSE,
+                  expect.shown == B::Shown::DialogHidden);
+    }
+    EXPECT_EQ(scans_, scansBefore);
+    EXPECT_EQ(Win32Forms::WindowText(box), boxText);
+
+    EXPECT_EQ(::GetActiveWindow(), Window(expect.window));
+    HWND focus = ControlIn(expect.window, *expect.focus);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(::GetFocus(), focus);
+    EXPECT_TRUE(FocusMarkShown(focus)) << "no focus mark is drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, Behaviour,
+                         ::testing::Range(std::size_t{0}, std::size(B::kBehaviours)),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             std::string name;
+                             for (const char c : B::kBehaviours[info.param].name) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+                             }
+                             return name;
+                         });
 
 }  // namespace

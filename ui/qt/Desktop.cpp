@@ -1,9 +1,10 @@
 #include "Desktop.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTimerEvent>
@@ -11,21 +12,47 @@
 
 namespace Desktop {
 
-bool PressFocusedButtonOnEnter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) {
+bool PressButtonOfKey(const QWidget* window, const forms::Form& form, QObject* watched,
+                      QEvent* event) {
+    if (event->type() != QEvent::KeyPress || watched != QApplication::focusWidget()) {
+        return false;
+    }
+    const auto* focused = static_cast<const QWidget*>(watched);
+    if (focused->window() != window) {
         return false;
     }
     const auto* key = static_cast<const QKeyEvent*>(event);
-    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
-        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         return false;
     }
-    auto* button = qobject_cast<QPushButton*>(watched);
-    if (button == nullptr || !button->hasFocus() || !button->isEnabled()) {
+    forms::FormKey formKey{};
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        formKey = forms::FormKey::Enter;
+    } else if (key->key() == Qt::Key_Escape) {
+        formKey = forms::FormKey::Escape;
+    } else {
+        return false;
+    }
+    const QByteArray name = focused->objectName().toUtf8();
+    const forms::Control* pressed = forms::ButtonPressedBy(
+        form, formKey,
+        forms::ControlNamed(
+            form, std::string_view(name.constData(), static_cast<std::size_t>(name.size()))));
+    if (pressed == nullptr) {
+        return false;
+    }
+    auto* button = window->findChild<QAbstractButton*>(
+        QString::fromUtf8(pressed->name.data(), static_cast<qsizetype>(pressed->name.size())));
+    if (button == nullptr || !button->isEnabled()) {
         return false;
     }
     button->click();
     return true;
+}
+
+void GiveFocusBack(QWidget* control) {
+    control->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {

@@ -2,16 +2,26 @@
 // widgets do by themselves.
 #pragma once
 
+#include "tarnovel/forms/Description.h"
+
 class QEvent;
 class QObject;
 class QWidget;
 
 namespace Desktop {
 
-// Enter and keypad Enter press the push button that has the focus, as Space does; Qt's
-// push buttons take them only as the default button of a dialog. True when event was such
-// a key on such a button, which has then been pressed.
-bool PressFocusedButtonOnEnter(QObject* watched, QEvent* event);
+// Enter and Esc as the form's relations give them (forms::ButtonPressedBy): Enter and keypad
+// Enter press the focused button, as Space does, else the form's default button; Esc its
+// cancel button. Qt's push buttons take Enter only as the default button of a dialog. True
+// when event was such a key, reaching the focused control of window, and the button has
+// been pressed.
+bool PressButtonOfKey(const QWidget* window, const forms::Form& form, QObject* watched,
+                      QEvent* event);
+
+// The focus given back to a control of a window that was hidden or behind a modal window,
+// drawn as the keyboard's focus: Qt draws the mark only once the keyboard has moved the
+// focus in that window.
+void GiveFocusBack(QWidget* control);
 
 // The window manager frames a window only once it is shown, so a window centred before
 // that sits lower by half its title bar. Centres window on the primary screen again, frame

@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -330,11 +332,16 @@ void Form1::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-// The main window steps aside while a message is up and comes back where it was.
+// The main window steps aside while a message is up and comes back where it was, with the
+// focus where it was.
 void Form1::ShowMessage(const QString& text) {
+    QPointer<QWidget> focused = focusWidget();
     hide();
     showMessage_(Text(D::kMessageTitle), text);
     show();
+    if (focused != nullptr) {
+        Desktop::GiveFocusBack(focused);
+    }
 }
 
 // ---- Dropping a file -------------------------------------------------------------------
@@ -379,9 +386,30 @@ bool IsAltChordText(const QEvent* event) {
            !key->text().isEmpty() && key->text().front().isPrint();
 }
 
+bool IsF10Alone(const QEvent* event) {
+    return event->type() == QEvent::KeyPress &&
+           static_cast<const QKeyEvent*>(event)->key() == Qt::Key_F10 &&
+           static_cast<const QKeyEvent*>(event)->modifiers() == Qt::NoModifier;
+}
+
 }  // namespace
 
+// The menu bar takes the keyboard with its first menu lit, as after Alt pressed and let go
+// alone: Qt's menu bar watches its window for that and has no other way in that opens no
+// menu.
+void Form1::EnterMenuMode(QObject* focused) {
+    QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(focused, &altDown);
+    QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(focused, &altUp);
+}
+
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    // F10 takes the menu bar as Alt pressed alone does, with "File" lit.
+    if (IsF10Alone(event) && IsKeyOfThisWindow(watched)) {
+        EnterMenuMode(watched);
+        return true;
+    }
     // Alt+F opens the "&File" menu, as a menu's access key goes first on Windows; the
     // frame "&File" and the label "&File Name:" that share it would otherwise take turns
     // with the menu.
@@ -400,7 +428,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         info_ = nullptr;
         return false;
     }
-    if (Desktop::PressFocusedButtonOnEnter(watched, event)) {
+    if (Desktop::PressButtonOfKey(this, D::kForm, watched, event)) {
         return true;
     }
     if (watched == Text1 && IsAltChordText(event)) {
@@ -549,11 +577,32 @@ void Form1::ShowCurrentRow() {
     }
 }
 
+namespace {
+
+// The application's style, but a menu bar's entry is lit whenever it is current, in the
+// keyboard's menu mode too; Qt's styles light it only while its menu is open.
+class MenuBarStyle : public QProxyStyle {
+  public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && item != nullptr && item->state.testFlag(State_Selected)) {
+            QStyleOptionMenuItem lit = *item;
+            lit.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &lit, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+}  // namespace
+
 // Qt's own style puts a group box's caption above its frame, popup menus, being windows
 // of their own, take the application's font, and a list shows its keyboard focus on one
 // cell, here the empty icon cell. The frames here are drawn with the caption on their
-// line, the menus take the window's font, as the menu bar does, and the list's focus spans
-// its current row.
+// line, the menus take the window's font, as the menu bar does, the menu bar lights the
+// entry the keyboard stands on, and the list's focus spans its current row.
 void Form1::MatchTheDesktop() {
     // One style for the frames of every window, which lives as long as the application.
     static QPointer<QStyle> frameStyle;
@@ -568,6 +617,12 @@ void Form1::MatchTheDesktop() {
             frame->setStyle(frameStyle);
         }
     }
+    static QPointer<QStyle> menuBarStyle;
+    if (menuBarStyle == nullptr) {
+        menuBarStyle = new MenuBarStyle();
+        menuBarStyle->setParent(QCoreApplication::instance());
+    }
+    menuBar()->setStyle(menuBarStyle);
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
         menu->setFont(font());
     }

@@ -97,6 +97,7 @@ class Form1 : public QMainWindow, public mReport::ReportView {
     void ShowCurrentRow();
     void MatchTheDesktop();
     [[nodiscard]] bool IsKeyOfThisWindow(const QObject* watched) const;
+    void EnterMenuMode(QObject* focused);
 
     QMenu* fileMenu_ = nullptr;
     QLineEdit* Text1 = nullptr;

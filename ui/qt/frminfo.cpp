@@ -9,10 +9,10 @@
 #include <QScreen>
 #include <utility>
 
+#include "Desktop.h"
 #include "FormsQt.h"
 #include "tarnovel/forms/BuildInfo.h"
 #include "tarnovel/forms/frminfo.h"
-#include "Desktop.h"
 
 namespace D = forms::frminfo;
 using FormsQt::Text;
@@ -99,7 +99,7 @@ void frminfo::showEvent(QShowEvent* event) {
 }
 
 bool frminfo::eventFilter(QObject* watched, QEvent* event) {
-    if (Desktop::PressFocusedButtonOnEnter(watched, event)) {
+    if (Desktop::PressButtonOfKey(this, D::kForm, watched, event)) {
         return true;
     }
     // A click is a release of the left button over the label that it was pressed on.

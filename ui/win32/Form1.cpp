@@ -156,10 +156,16 @@ bool Form1::PreTranslate(MSG& message) {
             !frminfo::TakesAccessKey(Win32Forms::AccessKeyOf(message.wParam))) {
             return true;
         }
+        if (info_->Controls() != nullptr && info_->Controls()->PressButtonOfKey(message)) {
+            return true;
+        }
         return ::IsDialogMessageW(dialog, &message) != FALSE;
     }
     if (Handle() == nullptr || !IsWindowOrChild(Handle(), message.hwnd)) {
         return false;
+    }
+    if (controls_ && controls_->PressButtonOfKey(message)) {
+        return true;
     }
     if (message.message == WM_SYSCHAR) {
         const wchar_t key = Win32Forms::AccessKeyOf(message.wParam);
@@ -431,6 +437,10 @@ LRESULT Form1::OnCommand(WORD id, WORD code) {
 }
 
 LRESULT Form1::OnNotify(const NMHDR& header) {
+    if (header.hwndFrom == ListView1() && header.code == NM_SETFOCUS) {
+        ShowCurrentRow();
+        return 0;
+    }
     if (header.hwndFrom == ListView1() && header.code == NM_CUSTOMDRAW) {
         return OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
     }
@@ -517,6 +527,19 @@ void Form1::RestoreFocus() {
     ::SetFocus(lastFocus_);
 }
 
+// The list's focused row is where its keyboard focus is drawn, across the whole row; the
+// top row takes it once there are rows, and stays unselected.
+void Form1::ShowCurrentRow() {
+    HWND list = ListView1();
+    if (::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED) < 0 &&
+        !rows_.empty()) {
+        LVITEMW item{};
+        item.stateMask = LVIS_FOCUSED;
+        item.state = LVIS_FOCUSED;
+        ::SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
 // ---- Commands --------------------------------------------------------------------------
 
 void Form1::scan_Click() {
@@ -531,6 +554,9 @@ void Form1::scan_Click() {
     ::RedrawWindow(Handle(), nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     scanFile_(Win32Forms::Narrow(path), *this);
+    if (::GetFocus() == ListView1()) {
+        ShowCurrentRow();
+    }
 }
 
 void Form1::Command1_Click() {

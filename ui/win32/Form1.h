@@ -109,6 +109,7 @@ class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
     void SetCellToolTipWidth(HMONITOR screen);
     void SaveFocus();
     void RestoreFocus();
+    void ShowCurrentRow();
 
     HMENU BuildMenu();
     void BuildList();

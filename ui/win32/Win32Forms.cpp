@@ -326,6 +326,32 @@ int FormControls::Id(const forms::Control& control) const {
     return ::GetDlgCtrlID((*this)[control]);
 }
 
+const forms::Control* FormControls::Described(HWND window) const {
+    for (const auto& [described, made] : windows_) {
+        if (made == window) {
+            return described;
+        }
+    }
+    return nullptr;
+}
+
+bool FormControls::PressButtonOfKey(const MSG& message) const {
+    if (message.message != WM_KEYDOWN ||
+        (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE) ||
+        ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_SHIFT) < 0) {
+        return false;
+    }
+    const forms::FormKey key =
+        message.wParam == VK_RETURN ? forms::FormKey::Enter : forms::FormKey::Escape;
+    const forms::Control* pressed = forms::ButtonPressedBy(form_, key, Described(::GetFocus()));
+    HWND button = pressed != nullptr ? (*this)[*pressed] : nullptr;
+    if (button == nullptr || ::IsWindowEnabled(button) == FALSE) {
+        return false;
+    }
+    ::SendMessageW(button, BM_CLICK, 0, 0);
+    return true;
+}
+
 HFONT FormControls::Font(const forms::Font& font) {
     for (const auto& [described, made] : fonts_) {
         if (described == &font) {

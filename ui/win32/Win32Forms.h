@@ -85,6 +85,12 @@ class FormControls {
     HFONT Font(const forms::Font& font);
     // The control's window identifier, which its WM_COMMAND notifications carry.
     [[nodiscard]] int Id(const forms::Control& control) const;
+    // The control a window of the form was made for; null for any other window.
+    [[nodiscard]] const forms::Control* Described(HWND window) const;
+    // Enter and Esc as the form's relations give them (forms::ButtonPressedBy): pressed
+    // in the form, a key down of either clicks the button it names. True where it did; the
+    // dialog manager would send IDOK or IDCANCEL, which name no control here.
+    bool PressButtonOfKey(const MSG& message) const;
 
   private:
     HWND Make(HWND form, const forms::Control& control, int id);

@@ -22,6 +22,8 @@ class frminfo : public Win32Forms::FormWindow {
     // Shows it, in front, with the focus on Ok.
     void Show();
     [[nodiscard]] HWND Control(const forms::Control& control) const;
+    // The dialog's controls, while it exists.
+    [[nodiscard]] const Win32Forms::FormControls* Controls() const { return controls_.get(); }
     // Whether Alt and this key act in the dialog: the access keys of its buttons. The
     // labels' access keys name what is beside them and move nothing.
     [[nodiscard]] static bool TakesAccessKey(wchar_t key);

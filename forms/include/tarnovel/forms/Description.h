@@ -109,7 +109,37 @@ struct Form {
     // the form is shown.
     std::span<const Control* const> tabOrder;
     const Control* firstFocus = nullptr;
+    // The button Enter presses where the focus is on no button, and the one whose press
+    // Esc gives; null where the key presses nothing.
+    const Control* defaultButton = nullptr;
+    const Control* cancelButton = nullptr;
 };
+
+// The keys whose meaning the form gives, whichever control has the focus.
+enum class FormKey { Enter, Escape };
+
+// The button a key presses in a form while focused has the focus (null for none): Enter
+// the focused button, else the form's default button; Esc the form's cancel button. Null
+// where the key presses nothing and goes to the focused control as any other key.
+constexpr const Control* ButtonPressedBy(const Form& form, FormKey key, const Control* focused) {
+    if (key == FormKey::Escape) {
+        return form.cancelButton;
+    }
+    if (focused != nullptr && focused->kind == ControlKind::CommandButton) {
+        return focused;
+    }
+    return form.defaultButton;
+}
+
+// The control of a form by its name; null where the form has none of that name.
+constexpr const Control* ControlNamed(const Form& form, std::string_view name) {
+    for (const Control* control : form.controls) {
+        if (control->name == name) {
+            return control;
+        }
+    }
+    return nullptr;
+}
 
 // ---- What both forms share -------------------------------------------------------------
 

@@ -91,7 +91,9 @@ inline constexpr Form kForm{.name = "frminfo",
                             .font = &kFormFont,
                             .controls = kControls,
                             .tabOrder = kTabOrder,
-                            .firstFocus = &kCommand1};
+                            .firstFocus = &kCommand1,
+                            .defaultButton = &kCommand1,
+                            .cancelButton = &kCommand1};
 
 // Label9's text: major, minor and revision, with a dot between.
 inline std::string VersionText() {
