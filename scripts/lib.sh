@@ -6,7 +6,7 @@
 TARNOVEL_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-svg-dev libgl-dev
+    qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
     fonts-liberation2
     librsvg2-bin
 )
@@ -20,6 +20,10 @@ TARNOVEL_PACKAGING_PACKAGES=(
 # Packages for the window tests that need a window manager's frames: a virtual X server
 # and openbox.
 TARNOVEL_WINDOW_MANAGER_PACKAGES=(xvfb xauth openbox)
+
+# Packages for the screen-reader test: a D-Bus session with an AT-SPI bus, and Python's
+# AT-SPI client, which reads the windows as a screen reader does.
+TARNOVEL_SCREEN_READER_PACKAGES=(dbus dbus-bin at-spi2-core python3-pyatspi)
 
 # Packages for the fuzz targets and the sanitizer build (clang with libFuzzer, ASan, UBSan).
 TARNOVEL_SANITIZER_PACKAGES=(clang-14 libclang-rt-14-dev)

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
@@ -26,10 +27,12 @@
 #include <QUrl>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Desktop.h"
 #include "FormsQt.h"
 #include "MsgBox.h"
+#include "StatusPanel.h"
 #include "tarnovel/forms/BuildInfo.h"
 #include "tarnovel/forms/Form1.h"
 #include "tarnovel/forms/HarmlessText.h"
@@ -56,11 +59,8 @@ QString Harmless(std::string_view utf8) {
     return Text(forms::HarmlessText(utf8));
 }
 
-// A tooltip that looks like markup would be drawn as markup: a name of "<img ...>" would
-// show a picture. Such a tooltip is handed over as text escaped for it.
 QString HarmlessToolTip(std::string_view utf8) {
-    const QString text = Harmless(utf8);
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text;
+    return FormsQt::PlainToolTip(Harmless(utf8));
 }
 
 QString DefaultChooseFile(QWidget* parent, const QString& proposedFileName, const QString& filter) {
@@ -227,6 +227,7 @@ void Form1::BuildControls() {
     ListView1->setUniformRowHeights(true);
     ListView1->setIconSize(QSize(D::kImageSize, D::kImageSize));
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->header()->setStretchLastSection(false);
     ListView1->header()->setSectionsMovable(false);
@@ -237,11 +238,8 @@ void Form1::BuildControls() {
     FormsQt::Describe(StatusBar1, D::kStatusBar1);
     StatusBar1->setSizeGripEnabled(false);
     StatusBar1->setFixedHeight(FormsQt::Rect(D::kStatusBar1.box).height());
-    // The bar's one panel, which the screen reader names as the bar.
-    StatusPanel1 = new QLabel(StatusBar1);
+    StatusPanel1 = new StatusPanel(StatusBar1);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusPanel1->setTextFormat(Qt::PlainText);
-    StatusPanel1->setAccessibleName(StatusBar1->accessibleName());
     StatusBar1->addWidget(StatusPanel1, 1);
 
     for (QWidget* focusable : {static_cast<QWidget*>(this), static_cast<QWidget*>(Command1),
@@ -374,6 +372,24 @@ bool IsFileMenuKey(const QEvent* event) {
            key->modifiers() == Qt::AltModifier;
 }
 
+// Ctrl and a letter of the list's keys, as the list gets it: first as a shortcut that the
+// list may take, then as the key itself.
+std::optional<forms::ListCommand> ListCommandOf(const QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
+        return std::nullopt;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->modifiers() != Qt::ControlModifier) {
+        return std::nullopt;
+    }
+    for (const forms::ListKey& listKey : forms::kListKeys) {
+        if (key->key() == listKey.letter) {
+            return listKey.command;
+        }
+    }
+    return std::nullopt;
+}
+
 // Alt with a key that is no access key: the line edit would take its letter as typed. Alt
 // with Ctrl is AltGr on Windows, which types characters of its own.
 bool IsAltChordText(const QEvent* event) {
@@ -432,6 +448,14 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == Text1 && IsAltChordText(event)) {
+        event->accept();
+        return true;
+    }
+    if (const std::optional<forms::ListCommand> command = ListCommandOf(event);
+        command && watched == ListView1) {
+        if (event->type() == QEvent::KeyPress) {
+            RunListCommand(*command);
+        }
         event->accept();
         return true;
     }
@@ -497,7 +521,7 @@ void Form1::ClearRows() {
 }
 
 void Form1::SetStatus(std::string_view text) {
-    StatusPanel1->setText(Harmless(text));
+    StatusPanel1->SetLine(Harmless(text));
 }
 
 void Form1::InsertRowAtTop(std::string_view key, int icon) {
@@ -597,6 +621,38 @@ class MenuBarStyle : public QProxyStyle {
 };
 
 }  // namespace
+
+void Form1::RunListCommand(forms::ListCommand command) {
+    if (command == forms::ListCommand::SelectAll) {
+        ListView1->selectAll();
+        return;
+    }
+    const auto rowAt = [this](int row) { return ListView1->topLevelItem(row); };
+    const int count = ListView1->topLevelItemCount();
+    bool anySelected = false;
+    for (int row = 0; row < count && !anySelected; ++row) {
+        anySelected = rowAt(row)->isSelected();
+    }
+    // The texts as the cells show them, kept while the rows refer to them.
+    std::vector<QByteArray> texts;
+    texts.reserve(2 * static_cast<std::size_t>(count));
+    std::vector<forms::ShownRow> rows;
+    const auto view = [](const QByteArray& bytes) {
+        return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    };
+    for (int row = 0; row < count; ++row) {
+        if (anySelected && !rowAt(row)->isSelected()) {
+            continue;
+        }
+        texts.push_back(rowAt(row)->text(kOptionColumn).toUtf8());
+        texts.push_back(rowAt(row)->text(kStatusColumn).toUtf8());
+        rows.push_back({view(texts[texts.size() - 2]), view(texts.back())});
+    }
+    if (rows.empty()) {
+        return;
+    }
+    QGuiApplication::clipboard()->setText(Text(forms::RowsAsText(rows, "\n")));
+}
 
 // Qt's own style puts a group box's caption above its frame, popup menus, being windows
 // of their own, take the application's font, and a list shows its keyboard focus on one

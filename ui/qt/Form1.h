@@ -15,6 +15,7 @@
 #include "FileNames.h"
 #include "frminfo.h"
 #include "tarnovel/forms/Form1.h"
+#include "tarnovel/forms/ReportText.h"
 #include "tarnovel/mReport.h"
 
 class QAction;
@@ -23,6 +24,7 @@ class QLineEdit;
 class QMenu;
 class QMimeData;
 class QPushButton;
+class StatusPanel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -95,6 +97,8 @@ class Form1 : public QMainWindow, public mReport::ReportView {
     void ShowFileName(const FileNames::FileName& file);
     [[nodiscard]] QByteArray PathToScan() const;
     void ShowCurrentRow();
+    // Ctrl+A and Ctrl+C in the list; the copy takes the rows in the order shown.
+    void RunListCommand(forms::ListCommand command);
     void MatchTheDesktop();
     [[nodiscard]] bool IsKeyOfThisWindow(const QObject* watched) const;
     void EnterMenuMode(QObject* focused);
@@ -103,7 +107,7 @@ class Form1 : public QMainWindow, public mReport::ReportView {
     QLineEdit* Text1 = nullptr;
     QPushButton* Command1 = nullptr;
     QTreeWidget* ListView1 = nullptr;
-    QLabel* StatusPanel1 = nullptr;  // panel 1 of StatusBar1
+    StatusPanel* StatusPanel1 = nullptr;  // panel 1 of StatusBar1
     std::array<QIcon, forms::Form1::kImageCount> imageList1_;
 
     // cmdg's file name: the path last chosen in the file-open dialog, for the life of

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QRect>
 #include <QString>
+#include <QTextDocument>
 #include <QWidget>
 #include <string_view>
 
@@ -25,6 +26,12 @@ inline QString Text(std::string_view utf8) {
 // one pixel here is 15 twips everywhere.
 inline int Pixels(int twips) {
     return forms::TwipsToPixels(twips, forms::kDefaultDpi);
+}
+
+// A tooltip that looks like markup would be drawn as markup: a name of "<img ...>" would
+// show a picture. Such a tooltip is handed over as text escaped for it.
+inline QString PlainToolTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text;
 }
 
 inline QRect Rect(const forms::Box& box) {

@@ -2,8 +2,14 @@
 
 #include <QLabel>
 
+// A window of its own rather than a dialog: the main window is hidden while a message is
+// up, and a dialog would be made transient for the program's hidden windows, which keeps it
+// off the taskbar and leaves the program with no entry there at all.
 MsgBox::MsgBox(const QString& title, const QString& text, const QIcon& windowIcon)
-    : QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok) {
+    : QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, nullptr,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                      Qt::MSWindowsFixedSizeDialogHint) {
     setWindowIcon(windowIcon);
 }
 

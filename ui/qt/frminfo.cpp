@@ -1,5 +1,7 @@
 #include "frminfo.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
@@ -37,6 +39,16 @@ QFrame* MakeLine(QWidget* parent, const forms::Control& control) {
     return rule;
 }
 
+// A top-level widget reads as a plain panel; screen readers are told that this one is a
+// dialog, named by its title.
+QAccessibleInterface* DialogAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(frminfo::staticMetaObject.className()) &&
+        object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 frminfo::frminfo(const QIcon& windowIcon, ShellOpenFunction shellOpen)
@@ -44,6 +56,8 @@ frminfo::frminfo(const QIcon& windowIcon, ShellOpenFunction shellOpen)
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       shellOpen_(std::move(shellOpen)) {
+    static const bool readsAsADialog = (QAccessible::installFactory(DialogAccessible), true);
+    static_cast<void>(readsAsADialog);
     setObjectName(Text(D::kForm.name));
     setAttribute(Qt::WA_DeleteOnClose);  // the close box destroys it; Ok only hides it
     setWindowTitle(Text(D::kForm.caption));

@@ -53,11 +53,10 @@ inline constexpr Control kListView1{.name = "ListView1",
                                     .container = &kFrame3,
                                     .box = {120, 240, 5655, 2895},
                                     .accessibleName = "Results"};
-// Docked to the bottom of the client area; its one panel takes the whole width.
-inline constexpr Control kStatusBar1{.name = "StatusBar1",
-                                     .kind = ControlKind::StatusBar,
-                                     .box = {0, 4695, 6105, 255},
-                                     .accessibleName = "Status"};
+// Docked to the bottom of the client area; its one panel takes the whole width. Screen
+// readers read it as its status line.
+inline constexpr Control kStatusBar1{
+    .name = "StatusBar1", .kind = ControlKind::StatusBar, .box = {0, 4695, 6105, 255}};
 
 inline constexpr const Control* kControls[] = {&kFrame1,   &kFrame2, &kLabel1,    &kText1,
                                                &kCommand1, &kFrame3, &kListView1, &kStatusBar1};

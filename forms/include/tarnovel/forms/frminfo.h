@@ -25,7 +25,8 @@ inline constexpr Control kLabel1{.name = "Label1",
                                  .font = &kTitleFont};
 inline constexpr Control kLine1{
     .name = "Line1", .kind = ControlKind::Line, .line = {840, 600, 4680, 600}};
-// The captions on the left end at 975 twips and name the value beside them.
+// The captions on the left end at 975 twips and name the value beside them. Screen readers
+// read each value as its own text.
 inline constexpr Control kLabel2{.name = "Label2",
                                  .kind = ControlKind::Label,
                                  .caption = "&File Name:",
@@ -34,18 +35,15 @@ inline constexpr Control kLabel2{.name = "Label2",
 inline constexpr Control kLabel8{.name = "Label8",
                                  .kind = ControlKind::Label,
                                  .caption = kProgramName,
-                                 .box = {1080, 720, 2175, 255},
-                                 .accessibleName = "File Name"};
+                                 .box = {1080, 720, 2175, 255}};
 inline constexpr Control kLabel3{.name = "Label3",
                                  .kind = ControlKind::Label,
                                  .caption = "&Version:",
                                  .box = {-120, 1080, 1095, 255},
                                  .alignment = Alignment::Right};
 // Its text, the version, is set when the form loads (VersionText).
-inline constexpr Control kLabel9{.name = "Label9",
-                                 .kind = ControlKind::Label,
-                                 .box = {1080, 1080, 2295, 255},
-                                 .accessibleName = "Version"};
+inline constexpr Control kLabel9{
+    .name = "Label9", .kind = ControlKind::Label, .box = {1080, 1080, 2295, 255}};
 inline constexpr Control kLabel4{.name = "Label4",
                                  .kind = ControlKind::Label,
                                  .caption = "About:",
@@ -55,8 +53,7 @@ inline constexpr Control kLabel5{.name = "Label5",
                                  .kind = ControlKind::Label,
                                  .caption = "Tarnovel was written by Dovrask for public release.",
                                  .box = {1080, 1440, 3495, 495},
-                                 .wordWrap = true,
-                                 .accessibleName = "About"};
+                                 .wordWrap = true};
 inline constexpr Control kLabel6{.name = "Label6",
                                  .kind = ControlKind::Label,
                                  .caption = "&Web Site:",
@@ -68,8 +65,7 @@ inline constexpr Control kLabel7{.name = "Label7",
                                  .caption = BuildInfo::kWebSite,
                                  .box = {1080, 2040, 2055, 255},
                                  .font = &kLinkFont,
-                                 .foreColour = Colour{0, 0, 255},
-                                 .accessibleName = "Web Site"};
+                                 .foreColour = Colour{0, 0, 255}};
 inline constexpr Control kLine2{
     .name = "Line2", .kind = ControlKind::Line, .line = {840, 2520, 4680, 2520}};
 inline constexpr Control kCommand1{.name = "Command1",

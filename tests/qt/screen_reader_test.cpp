@@ -1,0 +1,152 @@
+// What a screen reader finds of the windows on the AT-SPI bus: the tree of the program's
+// accessible objects as tests/qt/atspi-tree reads it from another process, while this one
+// answers. Run by tests/qt/with-accessibility-bus.
+#include <QAction>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QProcess>
+#include <QTest>
+#include <optional>
+
+#include "Form1.h"
+#include "tarnovel/forms/frminfo.h"
+
+namespace {
+
+// One object as the reader hears it: its role and its name.
+struct Heard {
+    QString role;
+    QString name;
+    friend bool operator==(const Heard&, const Heard&) = default;
+};
+
+char* toString(const Heard& heard) {
+    return qstrdup(
+        qPrintable(heard.role + QStringLiteral(" \"") + heard.name + QStringLiteral("\"")));
+}
+
+// The program's tree on the bus, read while this process goes on answering the bus.
+std::optional<QJsonObject> ReadTree() {
+    QProcess reader;
+    reader.start(QStringLiteral(TARNOVEL_ATSPI_TREE),
+                 {QString::number(QCoreApplication::applicationPid())});
+    if (!QTest::qWaitFor([&reader] { return reader.state() == QProcess::NotRunning; }, 30000) ||
+        reader.exitCode() != 0) {
+        qWarning("atspi-tree: %s", reader.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
+// The first object of a role, depth first; an empty object where there is none.
+QJsonObject Find(const QJsonObject& node, const QString& role) {
+    if (node.value(QStringLiteral("role")).toString() == role) {
+        return node;
+    }
+    for (const QJsonValue child : node.value(QStringLiteral("children")).toArray()) {
+        if (QJsonObject found = Find(child.toObject(), role); !found.isEmpty()) {
+            return found;
+        }
+    }
+    return {};
+}
+
+Heard HeardOf(const QJsonObject& node) {
+    return {node.value(QStringLiteral("role")).toString(),
+            node.value(QStringLiteral("name")).toString()};
+}
+
+QList<Heard> ChildrenOf(const QJsonObject& node) {
+    QList<Heard> heard;
+    for (const QJsonValue child : node.value(QStringLiteral("children")).toArray()) {
+        heard.append(HeardOf(child.toObject()));
+    }
+    return heard;
+}
+
+}  // namespace
+
+class ScreenReaderTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void theStatusBarReadsAsItsWholeLine_data();
+    void theStatusBarReadsAsItsWholeLine();
+    void theInformationDialogIsADialogAndItsValuesReadAsTheirText();
+};
+
+void ScreenReaderTest::initTestCase() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        QSKIP("needs the AT-SPI bus: run under tests/qt/with-accessibility-bus");
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void ScreenReaderTest::theStatusBarReadsAsItsWholeLine_data() {
+    QTest::addColumn<QString>("line");
+    QTest::newRow("the web-site line") << QString();
+    QTest::newRow("a line longer than the bar") << QStringLiteral(
+        "Unable To Read File: /home/someone/a folder with a long name/and a "
+        "file in it whose name runs on and on.exe");
+}
+
+void ScreenReaderTest::theStatusBarReadsAsItsWholeLine() {
+    QFETCH(QString, line);
+    Form1 form;
+    if (line.isEmpty()) {
+        line = QStringLiteral("Web Site: ") + QStringLiteral(TARNOVEL_TEST_WEBSITE);
+    } else {
+        const QByteArray utf8 = line.toUtf8();
+        form.SetStatus(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    }
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const std::optional<QJsonObject> tree = ReadTree();
+    QVERIFY(tree.has_value());
+    const QJsonObject bar = Find(*tree, QStringLiteral("status bar"));
+    QCOMPARE(HeardOf(bar), (Heard{QStringLiteral("status bar"), line}));
+    QCOMPARE(ChildrenOf(bar), QList<Heard>{(Heard{QStringLiteral("label"), line})});
+}
+
+void ScreenReaderTest::theInformationDialogIsADialogAndItsValuesReadAsTheirText() {
+    Form1 form;
+    form.SetShellOpen([](std::string_view) {});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (QAction* action : form.findChildren<QAction*>(QStringLiteral("Information"))) {
+        if (action->menu() == nullptr) {
+            action->trigger();
+        }
+    }
+    QVERIFY(form.InformationDialog() != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(form.InformationDialog()));
+    const std::optional<QJsonObject> tree = ReadTree();
+    QVERIFY(tree.has_value());
+    const QJsonObject dialog = Find(*tree, QStringLiteral("dialog"));
+    QCOMPARE(HeardOf(dialog), (Heard{QStringLiteral("dialog"), QStringLiteral("Information")}));
+    const auto label = [](const QString& text) { return Heard{QStringLiteral("label"), text}; };
+    const QString version = QString::fromStdString(forms::frminfo::VersionText());
+    const QList<Heard> expected = {
+        {QStringLiteral("image"), QStringLiteral("Tarnovel")},
+        label(QStringLiteral("Tarnovel")),
+        {QStringLiteral("frame"), QString()},  // the rule below the name
+        label(QStringLiteral("File Name:")),
+        label(QStringLiteral("Tarnovel")),
+        label(QStringLiteral("Version:")),
+        label(version),
+        label(QStringLiteral("About:")),
+        label(QStringLiteral("Tarnovel was written by Dovrask for public release.")),
+        label(QStringLiteral("Web Site:")),
+        label(QStringLiteral(TARNOVEL_TEST_WEBSITE)),
+        {QStringLiteral("frame"), QString()},
+        {QStringLiteral("push button"), QStringLiteral("Ok")},
+    };
+    QCOMPARE(ChildrenOf(dialog), expected);
+}
+
+QTEST_MAIN(ScreenReaderTest)
+#include "screen_reader_test.moc"
