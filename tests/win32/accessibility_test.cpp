@@ -11,26 +11,40 @@
 #include <string>
 
 #include "Form1.h"
+#include "frminfo.h"
+#include "tarnovel/forms/frminfo.h"
 
 namespace D = forms::Form1;
 
 namespace {
 
-// The name of a control's client object; none where it has no name.
-std::optional<std::wstring> AccessibleNameOf(HWND window) {
+// A window's standard accessible object of a kind (OBJID_CLIENT, OBJID_WINDOW), or null.
+IAccessible* AccessibleObjectOf(HWND window, LONG kind) {
     IAccessible* object = nullptr;
     // __uuidof: the import library's IID_IAccessible is not the identifier itself.
-    if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
-                                            __uuidof(IAccessible),
+    if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(kind), __uuidof(IAccessible),
                                             reinterpret_cast<void**>(&object)))) {
         ADD_FAILURE() << "no accessible object";
-        return std::nullopt;
+        return nullptr;
     }
+    return object;
+}
+
+VARIANT Self() {
     VARIANT self{};
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
+    return self;
+}
+
+// The name of a control's client object; none where it has no name.
+std::optional<std::wstring> AccessibleNameOf(HWND window) {
+    IAccessible* object = AccessibleObjectOf(window, OBJID_CLIENT);
+    if (object == nullptr) {
+        return std::nullopt;
+    }
     BSTR name = nullptr;
-    const HRESULT result = object->get_accName(self, &name);
+    const HRESULT result = object->get_accName(Self(), &name);
     object->Release();
     if (result != S_OK || name == nullptr) {
         return std::nullopt;
@@ -88,6 +102,36 @@ TEST_F(Accessibility, TheInformationDialogsOkIsNamedWithoutItsAccessKey) {
     HWND ok = ::GetFocus();
     ASSERT_EQ(::GetParent(ok), dialog);
     EXPECT_EQ(AccessibleNameOf(ok), L"Ok");
+}
+
+// A status line too long for the bar is read whole, though the bar shows it cut.
+TEST_F(Accessibility, TheStatusBarReadsAsItsWholeLine) {
+    const std::string line =
+        "Unable To Read File: C:\\a folder with a long name\\and a file in "
+        "it whose name runs on and on.exe";
+    form_->SetStatus(line);
+    EXPECT_EQ(AccessibleNameOf(form_->Control(D::kStatusBar1)), Win32Forms::Widen(line));
+}
+
+// The dialog's values read as the text they show.
+TEST_F(Accessibility, TheInformationDialogsValuesReadAsTheirText) {
+    namespace I = forms::frminfo;
+    frminfo dialog([](std::string_view) {});
+    dialog.Show();
+    struct Case {
+        const forms::Control* control;
+        std::wstring name;
+    };
+    const Case cases[] = {
+        {&I::kLabel8, L"Tarnovel"},
+        {&I::kLabel9, Win32Forms::Widen(I::VersionText())},
+        {&I::kLabel5, L"Tarnovel was written by Dovrask for public release."},
+        {&I::kLabel7, Win32Forms::Widen(TARNOVEL_TEST_WEBSITE)},
+    };
+    for (const Case& expected : cases) {
+        SCOPED_TRACE(std::string(expected.control->name));
+        EXPECT_EQ(AccessibleNameOf(dialog.Control(*expected.control)), expected.name);
+    }
 }
 
 // The label that names the path box lies above it in the z-order, as readers look for it,

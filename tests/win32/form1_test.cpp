@@ -122,12 +122,14 @@ const std::vector<ExpectedRow>& FixtureReport() {
     return rows;
 }
 
-// What a message box showed while it was up, read by a hook when it becomes active, and
-// whether the main window could be seen meanwhile. The hook answers it with OK.
+// What a message box showed while it was up, read by a hook when it becomes active,
+// whether the main window could be seen meanwhile, and the box's owner, which keeps it off
+// the taskbar where there is one. The hook answers it with OK.
 struct SeenMessage {
     std::wstring title;
     std::wstring text;
     bool mainWindowVisible = true;
+    HWND owner = nullptr;
 };
 thread_local HWND g_mainWindow = nullptr;
 thread_local std::vector<SeenMessage> g_seen;
@@ -141,8 +143,9 @@ LRESULT CALLBACK AnswerMessageBox(int code, WPARAM wParam, LPARAM lParam) {
             // The message box's text is the static of identifier 0xFFFF.
             wchar_t text[512] = {};
             ::GetDlgItemTextW(box, 0xFFFF, text, 512);
-            g_seen.push_back(
-                {Win32Forms::WindowText(box), text, ::IsWindowVisible(g_mainWindow) != FALSE});
+            g_seen.push_back({Win32Forms::WindowText(box), text,
+                              ::IsWindowVisible(g_mainWindow) != FALSE,
+                              ::GetWindow(box, GW_OWNER)});
             ::PostMessageW(box, WM_COMMAND, IDOK, 0);
         }
     }
@@ -581,6 +584,8 @@ TEST_F(Form1Window, MessagesShowWithTheMainWindowHidden) {
         EXPECT_EQ(g_seen[0].title, L"Tarnovel");
         EXPECT_EQ(g_seen[0].text, message.text);
         EXPECT_FALSE(g_seen[0].mainWindowVisible);
+        // With the main window hidden, the box is what the taskbar shows of the program.
+        EXPECT_EQ(g_seen[0].owner, nullptr);
         EXPECT_TRUE(::IsWindowVisible(form_->Handle()));
         RECT after{};
         ::GetWindowRect(form_->Handle(), &after);

@@ -325,6 +325,7 @@ void Form1::OnDpiChanged(UINT dpi, const RECT& suggested) {
     SetColumnWidths();
     MakeBoldFont();
     MakeImageList();
+    FitStatusLine();
     // Another DPI is as a rule another screen, of another width.
     SetCellToolTipWidth(::MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST));
     ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top,
@@ -348,8 +349,13 @@ void Form1::BuildCellToolTips() {
     tool.uId = reinterpret_cast<UINT_PTR>(list);
     tool.lpszText = LPSTR_TEXTCALLBACKW;
     ::SendMessageW(cellTips_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // The status bar's tool: the whole line, while the bar shows it cut.
+    HWND bar = Control(D::kStatusBar1);
+    tool.uId = reinterpret_cast<UINT_PTR>(bar);
+    ::SendMessageW(cellTips_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     SetCellToolTipWidth(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY));
     ::SetWindowSubclass(list, &Form1::ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    ::SetWindowSubclass(bar, &Form1::StatusProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
 // A long path wraps at its spaces rather than running off the screen.
@@ -366,10 +372,118 @@ LRESULT CALLBACK Form1::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM 
     if (message == WM_MOUSEMOVE) {
         reinterpret_cast<Form1*>(self)->OnListMouseMove(
             {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    } else if (message == WM_KEYDOWN && reinterpret_cast<Form1*>(self)->OnListKey(wParam)) {
+        return 0;
+    } else if (message == WM_CHAR && ::GetKeyState(VK_CONTROL) < 0 &&
+               std::any_of(std::begin(forms::kListKeys), std::end(forms::kListKeys),
+                           [wParam](const forms::ListKey& key) {
+                               // The character that Ctrl and a letter make: 1 for A.
+                               return wParam == static_cast<WPARAM>(key.letter - 'A' + 1);
+                           })) {
+        // Taken by the key already; the list would look for a row starting with it.
+        return 0;
     } else if (message == WM_NCDESTROY) {
         ::RemoveWindowSubclass(list, &Form1::ListProc, 0);
     }
     return ::DefSubclassProc(list, message, wParam, lParam);
+}
+
+bool Form1::OnListKey(WPARAM key) {
+    if (::GetKeyState(VK_CONTROL) >= 0 || ::GetKeyState(VK_MENU) < 0 ||
+        ::GetKeyState(VK_SHIFT) < 0) {
+        return false;
+    }
+    for (const forms::ListKey& listKey : forms::kListKeys) {
+        if (key == static_cast<WPARAM>(listKey.letter)) {
+            RunListCommand(listKey.command);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Form1::RunListCommand(forms::ListCommand command) {
+    HWND list = ListView1();
+    if (command == forms::ListCommand::SelectAll) {
+        LVITEMW selected{};
+        selected.stateMask = LVIS_SELECTED;
+        selected.state = LVIS_SELECTED;
+        ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                       reinterpret_cast<LPARAM>(&selected));
+        return;
+    }
+    const int count = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    const bool anySelected = ::SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) > 0;
+    const auto cellText = [list](int row, int column) {
+        std::wstring text(1024, L'\0');
+        for (;;) {
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.pszText = text.data();
+            item.cchTextMax = static_cast<int>(text.size());
+            const auto length = static_cast<std::size_t>(::SendMessageW(
+                list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
+            if (length + 1 < text.size()) {
+                text.resize(length);
+                return Win32Forms::Narrow(text);
+            }
+            text.resize(text.size() * 2);
+        }
+    };
+    // The texts as the cells show them, kept while the rows refer to them.
+    std::deque<std::string> texts;
+    std::vector<forms::ShownRow> rows;
+    for (int row = 0; row < count; ++row) {
+        if (anySelected &&
+            ::SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) == 0) {
+            continue;
+        }
+        const std::string& option = texts.emplace_back(cellText(row, kOptionColumn));
+        const std::string& status = texts.emplace_back(cellText(row, kStatusColumn));
+        rows.push_back({option, status});
+    }
+    if (rows.empty() || ::OpenClipboard(Handle()) == FALSE) {
+        return;
+    }
+    const std::wstring text = Widen(forms::RowsAsText(rows, "\r\n"));
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(::GlobalLock(memory)));
+        ::GlobalUnlock(memory);
+        ::EmptyClipboard();
+        // The clipboard owns the memory from here on, unless it refuses it.
+        if (::SetClipboardData(CF_UNICODETEXT, memory) == nullptr) {
+            ::GlobalFree(memory);
+        }
+    }
+    ::CloseClipboard();
+}
+
+// The bar keeps the line it shows; its window text, which screen readers read as its
+// name, is the whole line.
+LRESULT CALLBACK Form1::StatusProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR /*id*/, DWORD_PTR self) {
+    const std::wstring& line = reinterpret_cast<Form1*>(self)->statusLine_;
+    switch (message) {
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(line.size());
+        case WM_GETTEXT: {
+            if (wParam == 0) {
+                return 0;
+            }
+            const std::size_t copied = std::min<std::size_t>(line.size(), wParam - 1);
+            auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+            line.copy(buffer, copied);
+            buffer[copied] = L'\0';
+            return static_cast<LRESULT>(copied);
+        }
+        case WM_NCDESTROY:
+            ::RemoveWindowSubclass(bar, &Form1::StatusProc, 0);
+            break;
+        default:
+            break;
+    }
+    return ::DefSubclassProc(bar, message, wParam, lParam);
 }
 
 std::optional<std::wstring> Form1::ToolTipAt(POINT inList) const {
@@ -443,6 +557,14 @@ LRESULT Form1::OnNotify(const NMHDR& header) {
     }
     if (header.hwndFrom == ListView1() && header.code == NM_CUSTOMDRAW) {
         return OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
+    }
+    if (header.hwndFrom == cellTips_.get() && header.code == TTN_GETDISPINFOW &&
+        header.idFrom == reinterpret_cast<UINT_PTR>(Control(D::kStatusBar1))) {
+        tipText_ = statusCut_ ? statusLine_ : std::wstring();
+        auto& info = *reinterpret_cast<NMTTDISPINFOW*>(const_cast<NMHDR*>(&header));
+        info.lpszText = tipText_.data();
+        info.hinst = nullptr;
+        return 0;
     }
     if (header.hwndFrom == cellTips_.get() && header.code == TTN_GETDISPINFOW) {
         // The cell under the pointer now; an empty text shows no tooltip.
@@ -591,7 +713,9 @@ void Form1::exit_Click() {
 void Form1::ShowMessage(std::string_view text) {
     SaveFocus();
     ::ShowWindow(Handle(), SW_HIDE);
-    ::MessageBoxW(Handle(), Widen(text).c_str(), Widen(D::kMessageTitle).c_str(),
+    // Owned by no window: a box owned by the hidden window would have no taskbar button,
+    // and the program none at all while the box is up.
+    ::MessageBoxW(nullptr, Widen(text).c_str(), Widen(D::kMessageTitle).c_str(),
                   MB_OK | MB_ICONINFORMATION);
     ::ShowWindow(Handle(), SW_SHOW);
     RestoreFocus();
@@ -614,8 +738,34 @@ void Form1::ClearRows() {
 }
 
 void Form1::SetStatus(std::string_view text) {
-    const std::wstring wide = Harmless(text);
-    ::SendMessageW(Control(D::kStatusBar1), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    statusLine_ = Harmless(text);
+    FitStatusLine();
+}
+
+void Form1::FitStatusLine() {
+    HWND bar = Control(D::kStatusBar1);
+    RECT panel{};
+    ::SendMessageW(bar, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&panel));
+    // The bar draws its text inside the panel's border, a few pixels in from its left edge.
+    int borders[3] = {};
+    ::SendMessageW(bar, SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
+    const int room = panel.right - panel.left - 2 * borders[0] -
+                     ::MulDiv(6, static_cast<int>(controls_->Dpi()), forms::kDefaultDpi);
+    HDC dc = ::GetDC(bar);
+    const HGDIOBJ before =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(bar, WM_GETFONT, 0, 0)));
+    const forms::FittedLine fitted =
+        forms::FitLine(Win32Forms::Narrow(statusLine_), [dc, room](std::string_view line) {
+            const std::wstring wide = Widen(line);
+            SIZE size{};
+            ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+            return size.cx <= room;
+        });
+    ::SelectObject(dc, before);
+    ::ReleaseDC(bar, dc);
+    statusCut_ = fitted.cut;
+    const std::wstring shown = Widen(fitted.shown);
+    ::SendMessageW(bar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
 }
 
 void Form1::InsertRowAtTop(std::string_view key, int icon) {

@@ -20,6 +20,7 @@
 #include "Win32Forms.h"
 #include "frminfo.h"
 #include "tarnovel/forms/Form1.h"
+#include "tarnovel/forms/ReportText.h"
 #include "tarnovel/mReport.h"
 
 class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
@@ -76,7 +77,7 @@ class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
     // The tooltip of the list's cell at a point of the list's client area; none off the
     // cells, and none for a cell that was given none.
     [[nodiscard]] std::optional<std::wstring> ToolTipAt(POINT inList) const;
-    // The tooltip window that shows the cells' tooltips.
+    // The tooltip window that shows the cells' tooltips, and the status bar's.
     [[nodiscard]] HWND CellToolTips() const { return cellTips_.get(); }
 
     // ReportView over ListView1 and StatusBar1.
@@ -117,6 +118,14 @@ class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
     void OnListMouseMove(POINT inList);
     static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR id, DWORD_PTR self);
+    // Ctrl+A and Ctrl+C in the list; the copy takes the rows in the order shown.
+    bool OnListKey(WPARAM key);
+    void RunListCommand(forms::ListCommand command);
+    // The status line cut to the bar with an ellipsis where it does not fit; the bar's
+    // window text stays the whole line, which screen readers read.
+    void FitStatusLine();
+    static LRESULT CALLBACK StatusProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR id, DWORD_PTR self);
     void Form_Load();
 
     void scan_Click();
@@ -140,6 +149,9 @@ class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
     Win32Forms::WindowHandle cellTips_;
     std::optional<std::pair<int, int>> tipCell_;
     std::wstring tipText_;
+    // The status line whole, and whether the bar shows it cut.
+    std::wstring statusLine_;
+    bool statusCut_ = false;
 
     // cmdg's file name: the path last chosen in the file-open dialog, for the life of
     // the window.
