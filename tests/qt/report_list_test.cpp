@@ -13,29 +13,10 @@
 #include <memory>
 
 #include "Form1.h"
+#include "ReportTextCases.h"
 
-namespace {
-
-// Three rows, top row first as the list shows them: a path with a tab and a line feed in
-// it, which the list shows escaped, and two findings.
-void WriteThreeRows(std::string_view /*path*/, mReport::ReportView& view) {
-    view.InsertRowAtTop("UPX", 8);
-    view.AddSubItem(1, "UPX", "UPX Compression Found", std::nullopt);
-    view.AddSubItem(2, "UPX1", "Found", std::nullopt);
-    view.InsertRowAtTop("Login", 1);
-    view.AddSubItem(1, "Login", "Yahoo! HTTP Login Not Found", std::nullopt);
-    view.AddSubItem(2, "Login1", "Clean", std::nullopt);
-    view.InsertRowAtTop("Report", 5);
-    view.AddSubItem(1, "Report", "/tmp/a\tb\nc.exe", std::nullopt);
-    view.AddSubItem(2, "Report1", "1 Item(s)", std::nullopt);
-    view.SetStatus("1 Item(s) Found...");
-}
-
-const QString kReportLine = QStringLiteral("/tmp/a\\x09b\\x0Ac.exe\t1 Item(s)\n");
-const QString kLoginLine = QStringLiteral("Yahoo! HTTP Login Not Found\tClean\n");
-const QString kUpxLine = QStringLiteral("UPX Compression Found\tFound\n");
-
-}  // namespace
+using tarnovel::testing::CopyCases;
+using tarnovel::testing::StatusCases;
 
 class ReportListTest : public QObject {
     Q_OBJECT
@@ -47,7 +28,6 @@ class ReportListTest : public QObject {
     void copyPutsTheRowsOnTheClipboard_data();
     void copyPutsTheRowsOnTheClipboard();
     void copyOfAnEmptyListLeavesTheClipboardAlone();
-    void aLongStatusLineEndsWithAnEllipsisAndIsTheTooltip_data();
     void aLongStatusLineEndsWithAnEllipsisAndIsTheTooltip();
 
   private:
@@ -67,7 +47,7 @@ class ReportListTest : public QObject {
 void ReportListTest::init() {
     QApplication::setQuitOnLastWindowClosed(false);
     form = std::make_unique<Form1>();
-    form->SetScanner(WriteThreeRows);
+    form->SetScanner(tarnovel::testing::WriteThreeRows);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -89,40 +69,32 @@ void ReportListTest::ScanThreeRows() {
 // The rows are picked as a user picks them, clicked with Ctrl held or not, in the order
 // given; then come the keys, with Ctrl held.
 void ReportListTest::copyPutsTheRowsOnTheClipboard_data() {
-    QTest::addColumn<QList<int>>("clicked");
-    QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("copied");
-    QTest::addColumn<int>("selectedAfter");
-    QTest::newRow("none selected: every row")
-        << QList<int>{} << "C" << kReportLine + kLoginLine + kUpxLine << 0;
-    QTest::newRow("one row") << QList<int>{1} << "C" << kLoginLine << 1;
-    QTest::newRow("two rows, in the order shown")
-        << QList<int>{2, 0} << "C" << kReportLine + kUpxLine << 2;
-    QTest::newRow("Ctrl+A selects every row")
-        << QList<int>{1} << "AC" << kReportLine + kLoginLine + kUpxLine << 3;
+    QTest::addColumn<int>("index");
+    for (std::size_t index = 0; index < CopyCases().size(); ++index) {
+        QTest::newRow(CopyCases()[index].what) << static_cast<int>(index);
+    }
 }
 
 void ReportListTest::copyPutsTheRowsOnTheClipboard() {
-    QFETCH(QList<int>, clicked);
-    QFETCH(QString, keys);
-    QFETCH(QString, copied);
-    QFETCH(int, selectedAfter);
+    QFETCH(int, index);
+    const tarnovel::testing::CopyCase& copy = CopyCases()[static_cast<std::size_t>(index)];
     ScanThreeRows();
     auto* list = Control<QTreeWidget>("ListView1");
     QCOMPARE(list->topLevelItemCount(), 3);
     list->setFocus();
     bool first = true;
-    for (const int row : clicked) {
+    for (const int row : copy.picked) {
         const QRect cell = list->visualItemRect(list->topLevelItem(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton,
                           first ? Qt::NoModifier : Qt::ControlModifier, cell.center());
         first = false;
     }
-    for (const QChar key : keys) {
-        QTest::keyClick(list, key.toLatin1(), Qt::ControlModifier);
+    for (const char key : copy.keys) {
+        QTest::keyClick(list, key, Qt::ControlModifier);
     }
-    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
-    QCOMPARE(list->selectedItems().size(), selectedAfter);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QString::fromStdString(tarnovel::testing::Copied(copy, "\n")));
+    QCOMPARE(list->selectedItems().size(), copy.selectedAfter);
 }
 
 void ReportListTest::copyOfAnEmptyListLeavesTheClipboardAlone() {
@@ -132,44 +104,30 @@ void ReportListTest::copyOfAnEmptyListLeavesTheClipboardAlone() {
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
-void ReportListTest::aLongStatusLineEndsWithAnEllipsisAndIsTheTooltip_data() {
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<bool>("cut");
-    QTest::newRow("fits") << QStringLiteral("File Scanning Started") << false;
-    QTest::newRow("too long") << QStringLiteral("Unable To Read File: ") +
-                                     QString(40, QLatin1Char('x')) +
-                                     QStringLiteral(
-                                         " is a folder, not a file that could be scanned")
-                              << true;
-}
-
 void ReportListTest::aLongStatusLineEndsWithAnEllipsisAndIsTheTooltip() {
-    QFETCH(QString, line);
-    QFETCH(bool, cut);
     auto* bar = Control<QStatusBar>("StatusBar1");
     auto* panel = Control<QLabel>("StatusPanel1");
-    // The other kind of line first: what one line set must not stay for the next.
-    const QString other =
-        cut ? QStringLiteral("File Scanning Started") : QString(300, QLatin1Char('y'));
-    for (const QString& shown : {other, line}) {
-        const QByteArray utf8 = shown.toUtf8();
-        form->SetStatus(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    for (const tarnovel::testing::StatusCase& status : StatusCases()) {
+        const QString line = QString::fromStdString(status.line);
+        const QByteArray what = status.what;
+        form->SetStatus(status.line);
+        const QString text = panel->text();
+        QVERIFY2(
+            QFontMetrics(panel->font()).horizontalAdvance(text) <= panel->contentsRect().width(),
+            what);
+        if (status.cut) {
+            QVERIFY2(text.endsWith(QChar(0x2026)), what);
+            QVERIFY2(line.startsWith(text.chopped(1)), what);
+            QVERIFY2(text.size() > 20, what);
+            QVERIFY2(bar->toolTip() == line, what);
+        } else {
+            QVERIFY2(text == line, what);
+            QVERIFY2(bar->toolTip().isEmpty(), what);
+        }
+        // Screen readers read the whole line, cut or not.
+        QVERIFY2(panel->accessibleName() == line, what);
+        QVERIFY2(bar->accessibleName() == line, what);
     }
-    const QString text = panel->text();
-    QVERIFY2(QFontMetrics(panel->font()).horizontalAdvance(text) <= panel->contentsRect().width(),
-             qPrintable(text));
-    if (cut) {
-        QVERIFY2(text.endsWith(QChar(0x2026)), qPrintable(text));
-        QVERIFY2(line.startsWith(text.chopped(1)), qPrintable(text));
-        QVERIFY(text.size() > 20);
-        QCOMPARE(bar->toolTip(), line);
-    } else {
-        QCOMPARE(text, line);
-        QCOMPARE(bar->toolTip(), QString());
-    }
-    // Screen readers read the whole line, cut or not.
-    QCOMPARE(panel->accessibleName(), line);
-    QCOMPARE(bar->accessibleName(), line);
 }
 
 QTEST_MAIN(ReportListTest)

@@ -19,8 +19,13 @@
 #include "Behaviours.h"
 #include "Form1.h"
 #include "TempDir.h"
+#include "WindowTestSupport.h"
 #include "tarnovel/forms/Twips.h"
 
+using tarnovel::testing::PumpMessages;
+using tarnovel::testing::RunLoop;
+using tarnovel::testing::ShownToolTip;
+using tarnovel::testing::StatusText;
 using tarnovel::testing::TempDir;
 namespace D = forms::Form1;
 
@@ -47,13 +52,6 @@ int ItemImage(HWND list, int row) {
 
 int ItemCount(HWND list) {
     return static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-}
-
-std::wstring StatusText(HWND bar) {
-    std::wstring text(
-        static_cast<std::size_t>(LOWORD(::SendMessageW(bar, SB_GETTEXTLENGTHW, 0, 0))) + 1, L'\0');
-    text.resize(LOWORD(::SendMessageW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()))));
-    return text;
 }
 
 // A control's place in the client area of the window that holds it.
@@ -481,35 +479,6 @@ POINT CellCentre(HWND list, int row, int column) {
     return {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
 }
 
-// Handles this thread's messages for a while, or until done() holds.
-template <typename Done>
-void PumpMessages(DWORD milliseconds, Done done) {
-    const ULONGLONG end = ::GetTickCount64() + milliseconds;
-    while (::GetTickCount64() < end && !done()) {
-        MSG message{};
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&message);
-            ::DispatchMessageW(&message);
-        }
-        ::Sleep(10);
-    }
-}
-
-// What the tooltip window shows, or nothing while it is hidden.
-std::optional<std::wstring> ShownToolTip(HWND tips) {
-    if (!::IsWindowVisible(tips)) {
-        return std::nullopt;
-    }
-    std::wstring text(4096, L'\0');
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    ::SendMessageW(tips, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    tool.lpszText = text.data();
-    ::SendMessageW(tips, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
-    text.resize(std::wcslen(text.c_str()));
-    return text;
-}
-
 TEST_F(Form1Window, EachCellHasTheToolTipItWasGiven) {
     const std::wstring path = dir_.Write("fixture.exe", kFixture).wstring();
     Scan(path);
@@ -823,21 +792,6 @@ TEST_F(Form1WithTheFileOpenDialog, OpenPutsTheChoiceInTheBoxAndCancelPutsItBack)
 }
 
 // ---- The keyboard -----------------------------------------------------------------------
-
-// Handles this thread's messages as the program's loop does, for a while.
-void RunLoop(Form1& form, DWORD milliseconds) {
-    const ULONGLONG end = ::GetTickCount64() + milliseconds;
-    while (::GetTickCount64() < end) {
-        MSG message{};
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (!form.PreTranslate(message)) {
-                ::TranslateMessage(&message);
-                ::DispatchMessageW(&message);
-            }
-        }
-        ::Sleep(10);
-    }
-}
 
 // A key pressed and let go as the keyboard posts it to the focused window, with Alt held
 // or not; the loop's TranslateMessage makes its character. Keys with Alt held, and F10

@@ -13,29 +13,16 @@
 #include <vector>
 
 #include "Form1.h"
+#include "ReportTextCases.h"
+#include "WindowTestSupport.h"
 
 namespace D = forms::Form1;
+using tarnovel::testing::PumpMessages;
+using tarnovel::testing::RunLoop;
+using tarnovel::testing::ShownToolTip;
+using tarnovel::testing::StatusText;
 
 namespace {
-
-// Three rows, top row first as the list shows them: a path with a tab and a line feed in
-// it, which the list shows escaped, and two findings.
-void WriteThreeRows(std::string_view /*path*/, mReport::ReportView& view) {
-    view.InsertRowAtTop("UPX", 8);
-    view.AddSubItem(1, "UPX", "UPX Compression Found", std::nullopt);
-    view.AddSubItem(2, "UPX1", "Found", std::nullopt);
-    view.InsertRowAtTop("Login", 1);
-    view.AddSubItem(1, "Login", "Yahoo! HTTP Login Not Found", std::nullopt);
-    view.AddSubItem(2, "Login1", "Clean", std::nullopt);
-    view.InsertRowAtTop("Report", 5);
-    view.AddSubItem(1, "Report", "C:\\a\tb\nc.exe", std::nullopt);
-    view.AddSubItem(2, "Report1", "1 Item(s)", std::nullopt);
-    view.SetStatus("1 Item(s) Found...");
-}
-
-const std::wstring kReportLine = L"C:\\a\\x09b\\x0Ac.exe\t1 Item(s)\r\n";
-const std::wstring kLoginLine = L"Yahoo! HTTP Login Not Found\tClean\r\n";
-const std::wstring kUpxLine = L"UPX Compression Found\tFound\r\n";
 
 std::optional<std::wstring> ClipboardText() {
     if (::OpenClipboard(nullptr) == FALSE) {
@@ -58,21 +45,6 @@ void SetClipboardText(const std::wstring& text) {
     ::GlobalUnlock(memory);
     ::SetClipboardData(CF_UNICODETEXT, memory);
     ::CloseClipboard();
-}
-
-// Handles this thread's messages as the program's loop does, for a while.
-void RunLoop(Form1& form, DWORD milliseconds) {
-    const ULONGLONG end = ::GetTickCount64() + milliseconds;
-    while (::GetTickCount64() < end) {
-        MSG message{};
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (!form.PreTranslate(message)) {
-                ::TranslateMessage(&message);
-                ::DispatchMessageW(&message);
-            }
-        }
-        ::Sleep(10);
-    }
 }
 
 // Ctrl and a letter as the keyboard posts them to the focused window, with Ctrl held
@@ -110,7 +82,7 @@ class ReportList : public ::testing::Test {
         ::InitCommonControlsEx(&controls);
         form_.emplace();
         form_->SetQuitOnDestroy(false);
-        form_->SetScanner(WriteThreeRows);
+        form_->SetScanner(tarnovel::testing::WriteThreeRows);
         form_->Show(SW_SHOWNORMAL);
         SetClipboardText(L"before");
     }
@@ -126,32 +98,20 @@ class ReportList : public ::testing::Test {
 };
 
 TEST_F(ReportList, CtrlCCopiesTheSelectedRowsOrEveryRowAndCtrlASelectsThemAll) {
-    struct Case {
-        const char* what;
-        std::vector<int> selected;
-        const wchar_t* keys;
-        std::wstring copied;
-        int selectedAfter;
-    };
-    const Case cases[] = {
-        {"none selected: every row", {}, L"C", kReportLine + kLoginLine + kUpxLine, 0},
-        {"one row", {1}, L"C", kLoginLine, 1},
-        {"two rows, in the order shown", {2, 0}, L"C", kReportLine + kUpxLine, 2},
-        {"Ctrl+A selects every row", {1}, L"AC", kReportLine + kLoginLine + kUpxLine, 3},
-    };
     HWND list = Control(D::kListView1);
-    for (const Case& copy : cases) {
+    for (const tarnovel::testing::CopyCase& copy : tarnovel::testing::CopyCases()) {
         SCOPED_TRACE(copy.what);
         ScanThreeRows();
         ASSERT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
         ::SetFocus(list);
-        for (const int row : copy.selected) {
+        // The scan left no row selected.
+        for (const int row : copy.picked) {
             Select(list, row);
         }
-        for (const wchar_t* key = copy.keys; *key != L'\0'; ++key) {
-            PressWithCtrl(*form_, list, *key);
+        for (const char key : copy.keys) {
+            PressWithCtrl(*form_, list, static_cast<wchar_t>(key));
         }
-        EXPECT_EQ(ClipboardText(), copy.copied);
+        EXPECT_EQ(ClipboardText(), Win32Forms::Widen(tarnovel::testing::Copied(copy, "\r\n")));
         EXPECT_EQ(SelectedCount(list), copy.selectedAfter);
         // No row was looked for by the character that Ctrl and the letter make.
         EXPECT_EQ(::GetFocus(), list);
@@ -165,63 +125,13 @@ TEST_F(ReportList, CopyOfAnEmptyListLeavesTheClipboardAlone) {
     EXPECT_EQ(ClipboardText(), L"before");
 }
 
-std::wstring StatusText(HWND bar) {
-    std::wstring text(
-        static_cast<std::size_t>(LOWORD(::SendMessageW(bar, SB_GETTEXTLENGTHW, 0, 0))) + 1, L'\0');
-    text.resize(LOWORD(::SendMessageW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()))));
-    return text;
-}
-
-// Handles this thread's messages for a while, or until done() holds.
-template <typename Done>
-void PumpMessages(DWORD milliseconds, Done done) {
-    const ULONGLONG end = ::GetTickCount64() + milliseconds;
-    while (::GetTickCount64() < end && !done()) {
-        MSG message{};
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&message);
-            ::DispatchMessageW(&message);
-        }
-        ::Sleep(10);
-    }
-}
-
-// What the tooltip window shows, or nothing while it is hidden.
-std::optional<std::wstring> ShownToolTip(HWND tips) {
-    if (!::IsWindowVisible(tips)) {
-        return std::nullopt;
-    }
-    std::wstring text(4096, L'\0');
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    ::SendMessageW(tips, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    tool.lpszText = text.data();
-    ::SendMessageW(tips, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
-    text.resize(std::wcslen(text.c_str()));
-    return text;
-}
-
-// The other kind of line comes first: what one line set must not stay for the next.
 TEST_F(ReportList, ALongStatusLineEndsWithAnEllipsisAndIsTheBarsTooltip) {
-    struct Case {
-        const char* what;
-        std::string line;
-        bool cut;
-    };
-    const Case cases[] = {
-        {"too long",
-         "Unable To Read File: " + std::string(40, 'x') +
-             " is a folder, not a file that could be scanned",
-         true},
-        {"fits", "File Scanning Started", false},
-        {"too long again", std::string(300, 'y'), true},
-    };
     HWND bar = Control(D::kStatusBar1);
     HWND tips = form_->CellToolTips();
     ::SetForegroundWindow(form_->Handle());
     RECT panel{};
     ::SendMessageW(bar, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&panel));
-    for (const Case& status : cases) {
+    for (const tarnovel::testing::StatusCase& status : tarnovel::testing::StatusCases()) {
         SCOPED_TRACE(status.what);
         const std::wstring line = Win32Forms::Widen(status.line);
         form_->SetStatus(status.line);
