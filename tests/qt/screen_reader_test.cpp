@@ -16,16 +16,20 @@
 
 namespace {
 
-// One object as the reader hears it: its role and its name.
+// One object as the reader hears it: its role, its name and its text, none where it has
+// no text interface.
 struct Heard {
     QString role;
     QString name;
+    std::optional<QString> text;
     friend bool operator==(const Heard&, const Heard&) = default;
 };
 
 char* toString(const Heard& heard) {
-    return qstrdup(
-        qPrintable(heard.role + QStringLiteral(" \"") + heard.name + QStringLiteral("\"")));
+    const QString text = heard.text ? QStringLiteral("\"") + *heard.text + QStringLiteral("\"")
+                                    : QStringLiteral("none");
+    return qstrdup(qPrintable(heard.role + QStringLiteral(" \"") + heard.name +
+                              QStringLiteral("\", text ") + text));
 }
 
 // The program's tree on the bus, read while this process goes on answering the bus.
@@ -55,8 +59,15 @@ QJsonObject Find(const QJsonObject& node, const QString& role) {
 }
 
 Heard HeardOf(const QJsonObject& node) {
+    const QJsonValue text = node.value(QStringLiteral("text"));
     return {node.value(QStringLiteral("role")).toString(),
-            node.value(QStringLiteral("name")).toString()};
+            node.value(QStringLiteral("name")).toString(),
+            text.isString() ? std::optional<QString>(text.toString()) : std::nullopt};
+}
+
+// A label as a reader hears it: its text as its name and as its text.
+Heard Label(const QString& text) {
+    return {QStringLiteral("label"), text, text};
 }
 
 QList<Heard> ChildrenOf(const QJsonObject& node) {
@@ -76,7 +87,7 @@ class ScreenReaderTest : public QObject {
     void initTestCase();
     void theStatusBarReadsAsItsWholeLine_data();
     void theStatusBarReadsAsItsWholeLine();
-    void theInformationDialogIsADialogAndItsValuesReadAsTheirText();
+    void theInformationDialogIsADialogAndItsLabelsReadAsTheirText();
 };
 
 void ScreenReaderTest::initTestCase() {
@@ -108,11 +119,11 @@ void ScreenReaderTest::theStatusBarReadsAsItsWholeLine() {
     const std::optional<QJsonObject> tree = ReadTree();
     QVERIFY(tree.has_value());
     const QJsonObject bar = Find(*tree, QStringLiteral("status bar"));
-    QCOMPARE(HeardOf(bar), (Heard{QStringLiteral("status bar"), line}));
-    QCOMPARE(ChildrenOf(bar), QList<Heard>{(Heard{QStringLiteral("label"), line})});
+    QCOMPARE(HeardOf(bar), (Heard{QStringLiteral("status bar"), line, std::nullopt}));
+    QCOMPARE(ChildrenOf(bar), QList<Heard>{Label(line)});
 }
 
-void ScreenReaderTest::theInformationDialogIsADialogAndItsValuesReadAsTheirText() {
+void ScreenReaderTest::theInformationDialogIsADialogAndItsLabelsReadAsTheirText() {
     Form1 form;
     form.SetShellOpen([](std::string_view) {});
     form.show();
@@ -127,23 +138,23 @@ void ScreenReaderTest::theInformationDialogIsADialogAndItsValuesReadAsTheirText(
     const std::optional<QJsonObject> tree = ReadTree();
     QVERIFY(tree.has_value());
     const QJsonObject dialog = Find(*tree, QStringLiteral("dialog"));
-    QCOMPARE(HeardOf(dialog), (Heard{QStringLiteral("dialog"), QStringLiteral("Information")}));
-    const auto label = [](const QString& text) { return Heard{QStringLiteral("label"), text}; };
+    QCOMPARE(HeardOf(dialog),
+             (Heard{QStringLiteral("dialog"), QStringLiteral("Information"), std::nullopt}));
     const QString version = QString::fromStdString(forms::frminfo::VersionText());
     const QList<Heard> expected = {
-        {QStringLiteral("image"), QStringLiteral("Tarnovel")},
-        label(QStringLiteral("Tarnovel")),
-        {QStringLiteral("frame"), QString()},  // the rule below the name
-        label(QStringLiteral("File Name:")),
-        label(QStringLiteral("Tarnovel")),
-        label(QStringLiteral("Version:")),
-        label(version),
-        label(QStringLiteral("About:")),
-        label(QStringLiteral("Tarnovel was written by Dovrask for public release.")),
-        label(QStringLiteral("Web Site:")),
-        label(QStringLiteral(TARNOVEL_TEST_WEBSITE)),
-        {QStringLiteral("frame"), QString()},
-        {QStringLiteral("push button"), QStringLiteral("Ok")},
+        {QStringLiteral("image"), QStringLiteral("Tarnovel"), std::nullopt},
+        Label(QStringLiteral("Tarnovel")),
+        {QStringLiteral("frame"), QString(), std::nullopt},  // the rule below the name
+        Label(QStringLiteral("File Name:")),
+        Label(QStringLiteral("Tarnovel")),
+        Label(QStringLiteral("Version:")),
+        Label(version),
+        Label(QStringLiteral("About:")),
+        Label(QStringLiteral("Tarnovel was written by Dovrask for public release.")),
+        Label(QStringLiteral("Web Site:")),
+        Label(QStringLiteral(TARNOVEL_TEST_WEBSITE)),
+        {QStringLiteral("frame"), QString(), std::nullopt},
+        {QStringLiteral("push button"), QStringLiteral("Ok"), std::nullopt},
     };
     QCOMPARE(ChildrenOf(dialog), expected);
 }

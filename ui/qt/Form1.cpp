@@ -32,6 +32,7 @@
 #include "Desktop.h"
 #include "FormsQt.h"
 #include "MsgBox.h"
+#include "ReadableLabel.h"
 #include "StatusPanel.h"
 #include "tarnovel/forms/BuildInfo.h"
 #include "tarnovel/forms/Form1.h"
@@ -197,7 +198,7 @@ void Form1::BuildControls() {
     QGroupBox* Frame1 = MakeFrame(client, D::kFrame1);
 
     QGroupBox* Frame2 = MakeFrame(Frame1, D::kFrame2);
-    auto* Label1 = new QLabel(Text(D::kLabel1.caption), Frame2);
+    auto* Label1 = new ReadableLabel(Text(D::kLabel1.caption), Frame2);
     FormsQt::Describe(Label1, D::kLabel1);
     Label1->setAlignment(FormsQt::LabelAlignment(D::kLabel1));
 

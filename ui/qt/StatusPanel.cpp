@@ -6,7 +6,7 @@
 #include "FormsQt.h"
 #include "tarnovel/forms/ReportText.h"
 
-StatusPanel::StatusPanel(QWidget* bar) : QLabel(bar) {
+StatusPanel::StatusPanel(QWidget* bar) : ReadableLabel(QString(), bar) {
     setTextFormat(Qt::PlainText);
     // A long line must not ask the bar for more room than the window gives it.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -20,7 +20,7 @@ void StatusPanel::SetLine(const QString& line) {
 }
 
 void StatusPanel::resizeEvent(QResizeEvent* event) {
-    QLabel::resizeEvent(event);
+    ReadableLabel::resizeEvent(event);
     Fit();
 }
 

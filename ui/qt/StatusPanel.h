@@ -3,9 +3,9 @@
 // tooltip. Screen readers read the whole line as the name of the bar and of the panel.
 #pragma once
 
-#include <QLabel>
+#include "ReadableLabel.h"
 
-class StatusPanel : public QLabel {
+class StatusPanel : public ReadableLabel {
     Q_OBJECT
 
   public:

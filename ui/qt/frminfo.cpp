@@ -13,6 +13,7 @@
 
 #include "Desktop.h"
 #include "FormsQt.h"
+#include "ReadableLabel.h"
 #include "tarnovel/forms/BuildInfo.h"
 #include "tarnovel/forms/frminfo.h"
 
@@ -21,8 +22,11 @@ using FormsQt::Text;
 
 namespace {
 
+// A label of text reads as its text; the picture is a label too, which reads as an image.
 QLabel* MakeLabel(QWidget* parent, const forms::Control& control) {
-    auto* label = new QLabel(Text(control.caption), parent);
+    auto* label = control.kind == forms::ControlKind::Image
+                      ? new QLabel(parent)
+                      : new ReadableLabel(Text(control.caption), parent);
     FormsQt::Describe(label, control);
     label->setAlignment(FormsQt::LabelAlignment(control));
     label->setWordWrap(control.wordWrap);

@@ -1,0 +1,96 @@
+#include "ReadableLabel.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+namespace {
+
+// A caption as it is shown: "&&" is an ampersand, a lone "&" marks the access key.
+QString WithoutAccessMark(const QString& caption) {
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype at = 0; at < caption.size(); ++at) {
+        if (caption[at] == QLatin1Char('&') && at + 1 < caption.size()) {
+            ++at;
+        }
+        shown.append(caption[at]);
+    }
+    return shown;
+}
+
+// The label as static text, named as it reads (its accessible name where the window gives
+// one, else its text), with that reading as its text, and the control it names as its
+// relation.
+class ReadableLabelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+  public:
+    explicit ReadableLabelAccessible(QLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        if (kind != QAccessible::Name) {
+            return QAccessibleWidget::text(kind);
+        }
+        const QString name = widget()->accessibleName();
+        return name.isEmpty() ? WithoutAccessMark(Label()->text()) : name;
+    }
+
+    [[nodiscard]] QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override {
+        auto related = QAccessibleWidget::relations(match);
+        if (match.testFlag(QAccessible::Label) && Label()->buddy() != nullptr) {
+            related.append(
+                {QAccessible::queryAccessibleInterface(Label()->buddy()), QAccessible::Label});
+        }
+        return related;
+    }
+
+    // ---- The text: the name, read only, with no selection and no caret ----
+    [[nodiscard]] QString text(int startOffset, int endOffset) const override {
+        return Reading().mid(startOffset, endOffset - startOffset);
+    }
+    [[nodiscard]] int characterCount() const override { return static_cast<int>(Reading().size()); }
+    void selection(int /*selectionIndex*/, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = 0;
+    }
+    [[nodiscard]] int selectionCount() const override { return 0; }
+    void addSelection(int /*startOffset*/, int /*endOffset*/) override {}
+    void removeSelection(int /*selectionIndex*/) override {}
+    void setSelection(int /*selectionIndex*/, int /*startOffset*/, int /*endOffset*/) override {}
+    [[nodiscard]] int cursorPosition() const override { return 0; }
+    void setCursorPosition(int /*position*/) override {}
+    [[nodiscard]] QRect characterRect(int /*offset*/) const override { return {}; }
+    [[nodiscard]] int offsetAtPoint(const QPoint& /*point*/) const override { return -1; }
+    void scrollToSubstring(int /*startIndex*/, int /*endIndex*/) override {}
+    [[nodiscard]] QString attributes(int /*offset*/, int* startOffset,
+                                     int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+  private:
+    [[nodiscard]] QLabel* Label() const { return static_cast<QLabel*>(widget()); }
+    [[nodiscard]] QString Reading() const { return text(QAccessible::Name); }
+};
+
+QAccessibleInterface* ReadableLabelFactory(const QString& /*className*/, QObject* object) {
+    if (auto* label = qobject_cast<ReadableLabel*>(object)) {
+        return new ReadableLabelAccessible(label);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ReadableLabel::ReadableLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    static const bool installed = (QAccessible::installFactory(ReadableLabelFactory), true);
+    static_cast<void>(installed);
+}
