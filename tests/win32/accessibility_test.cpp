@@ -37,6 +37,21 @@ VARIANT Self() {
     return self;
 }
 
+// The role of a window's client object; none where it tells none.
+std::optional<LONG> AccessibleRoleOf(HWND window) {
+    IAccessible* object = AccessibleObjectOf(window, OBJID_CLIENT);
+    if (object == nullptr) {
+        return std::nullopt;
+    }
+    VARIANT role{};
+    const HRESULT result = object->get_accRole(Self(), &role);
+    object->Release();
+    if (result != S_OK || role.vt != VT_I4) {
+        return std::nullopt;
+    }
+    return role.lVal;
+}
+
 // The name of a control's client object; none where it has no name.
 std::optional<std::wstring> AccessibleNameOf(HWND window) {
     IAccessible* object = AccessibleObjectOf(window, OBJID_CLIENT);
@@ -113,8 +128,8 @@ TEST_F(Accessibility, TheStatusBarReadsAsItsWholeLine) {
     EXPECT_EQ(AccessibleNameOf(form_->Control(D::kStatusBar1)), Win32Forms::Widen(line));
 }
 
-// The dialog's values read as the text they show.
-TEST_F(Accessibility, TheInformationDialogsValuesReadAsTheirText) {
+// The dialog reads as a dialog named by its title, and its values as the text they show.
+TEST_F(Accessibility, TheInformationDialogIsADialogAndItsValuesReadAsTheirText) {
     namespace I = forms::frminfo;
     frminfo dialog([](std::string_view) {});
     dialog.Show();
@@ -132,6 +147,10 @@ TEST_F(Accessibility, TheInformationDialogsValuesReadAsTheirText) {
         SCOPED_TRACE(std::string(expected.control->name));
         EXPECT_EQ(AccessibleNameOf(dialog.Control(*expected.control)), expected.name);
     }
+    EXPECT_EQ(AccessibleNameOf(dialog.Handle()), L"Information");
+    EXPECT_EQ(AccessibleRoleOf(dialog.Handle()), ROLE_SYSTEM_DIALOG);
+    // The main window stays a window.
+    EXPECT_EQ(AccessibleRoleOf(form_->Handle()), ROLE_SYSTEM_CLIENT);
 }
 
 // The label that names the path box lies above it in the z-order, as readers look for it,

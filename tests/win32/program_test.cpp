@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <oleacc.h>
 #include <psapi.h>
 
 #include <algorithm>
@@ -14,8 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "Form1.h"
 #include "Win32Forms.h"
 #include "tarnovel/forms/Form1.h"
+#include "tarnovel/forms/frminfo.h"
 
 namespace {
 
@@ -261,6 +264,40 @@ TEST(Program, RunsWithVersion6OfTheCommonControlsFromTheSideBySideStore) {
     DWORD exitCode = 1;
     ::GetExitCodeProcess(program.Process(), &exitCode);
     EXPECT_EQ(exitCode, 0U);
+}
+
+// A screen reader in another process asks the running program for its information
+// dialog's object, which comes across through COM, and hears a dialog named by its title.
+TEST(Program, ScreenReadersInAnotherProcessHearTheInformationDialogAsADialog) {
+    ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    const StartedProgram program(ProgramPath());
+    ASSERT_TRUE(program.Started()) << "CreateProcess failed: " << ::GetLastError();
+    HWND window = program.WaitForWindow(Win32Forms::Widen(forms::Form1::kForm.caption), 30000);
+    ASSERT_NE(window, nullptr) << "the program's window did not show";
+    ::PostMessageW(window, WM_COMMAND, Form1::CommandId(forms::MenuCommand::Information), 0);
+    HWND dialog = program.WaitForWindow(Win32Forms::Widen(forms::frminfo::kForm.caption), 30000);
+    ASSERT_NE(dialog, nullptr) << "the information dialog did not show";
+
+    IAccessible* object = nullptr;
+    ASSERT_TRUE(SUCCEEDED(::AccessibleObjectFromWindow(dialog, static_cast<DWORD>(OBJID_CLIENT),
+                                                       __uuidof(IAccessible),
+                                                       reinterpret_cast<void**>(&object))));
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT role{};
+    EXPECT_EQ(object->get_accRole(self, &role), S_OK);
+    EXPECT_EQ(role.vt, VT_I4);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_DIALOG);
+    BSTR name = nullptr;
+    EXPECT_EQ(object->get_accName(self, &name), S_OK);
+    EXPECT_EQ(std::wstring(name != nullptr ? name : L""), L"Information");
+    ::SysFreeString(name);
+    object->Release();
+
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(::WaitForSingleObject(program.Process(), 10000), WAIT_OBJECT_0);
+    ::CoUninitialize();
 }
 
 }  // namespace

@@ -43,10 +43,10 @@ QFrame* MakeLine(QWidget* parent, const forms::Control& control) {
     return rule;
 }
 
-// A top-level widget reads as a plain panel; screen readers are told that this one is a
+// A top-level widget reads as a plain panel; screen readers are told where the form is a
 // dialog, named by its title.
 QAccessibleInterface* DialogAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String(frminfo::staticMetaObject.className()) &&
+    if (D::kForm.dialog && className == QLatin1String(frminfo::staticMetaObject.className()) &&
         object->isWidgetType()) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
     }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "DialogAccessible.h"
 #include "Resources.h"
 #include "tarnovel/forms/BuildInfo.h"
 #include "tarnovel/forms/frminfo.h"
@@ -53,6 +54,13 @@ LRESULT frminfo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_CTLCOLORSTATIC:
             return OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+        case WM_GETOBJECT:
+            if (D::kForm.dialog) {
+                if (const LRESULT object = DialogAccessibleObject(Handle(), wParam, lParam)) {
+                    return object;
+                }
+            }
+            return Default(message, wParam, lParam);
         default:
             // The close box destroys the dialog (DefWindowProc's WM_CLOSE).
             return Default(message, wParam, lParam);

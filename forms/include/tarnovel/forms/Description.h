@@ -113,6 +113,8 @@ struct Form {
     // Esc gives; null where the key presses nothing.
     const Control* defaultButton = nullptr;
     const Control* cancelButton = nullptr;
+    // Screen readers hear the form as a dialog rather than as a plain window.
+    bool dialog = false;
 };
 
 // The keys whose meaning the form gives, whichever control has the focus.

@@ -89,7 +89,8 @@ inline constexpr Form kForm{.name = "frminfo",
                             .tabOrder = kTabOrder,
                             .firstFocus = &kCommand1,
                             .defaultButton = &kCommand1,
-                            .cancelButton = &kCommand1};
+                            .cancelButton = &kCommand1,
+                            .dialog = true};
 
 // Label9's text: major, minor and revision, with a dot between.
 inline std::string VersionText() {
