@@ -29,15 +29,15 @@ struct Start {
     std::string_view boxText = "typed.exe";
 };
 
-enum class Key { Enter, KeypadEnter, Space, Escape, Tab, F10, Alt };
+enum class Key { Enter, KeypadEnter, Space, Escape, Tab, F10, Alt, Ctrl };
 
-// A key, pressed and let go; with Alt held where alt is set (letter 0 and alt: Alt alone),
+// A key, pressed and let go; a letter with Alt or Ctrl held (letter 0 with Alt: Alt alone),
 // or a menu command given and what it brings up answered at once (OK for a message,
 // Cancel for the file dialog).
 struct Input {
     enum class Kind { Key, Command } kind = Kind::Key;
     Key key = Key::Enter;
-    char letter = 0;  // with Alt: the letter, upper case
+    char letter = 0;  // with Alt or Ctrl: the letter, upper case
     forms::MenuCommand command = forms::MenuCommand::None;
 };
 
@@ -47,12 +47,16 @@ constexpr Input Press(Key key) {
 constexpr Input AltAnd(char letter) {
     return {.key = Key::Alt, .letter = letter};
 }
+constexpr Input CtrlAnd(char letter) {
+    return {.key = Key::Ctrl, .letter = letter};
+}
 constexpr Input Give(forms::MenuCommand command) {
     return {.kind = Input::Kind::Command, .command = command};
 }
 
 // What the input brings up or does; every row also checks that nothing else of these
-// happened, that nothing was scanned and that the box still holds boxText.
+// happened, that nothing was scanned, that the box still holds boxText, that the
+// clipboard holds what it held before and that no row of the list is selected.
 enum class Shown {
     Nothing,
     FileDialog,    // the file-open dialog, once
@@ -61,7 +65,15 @@ enum class Shown {
     MenuMode,      // the menu bar in the keyboard's menu mode, "File" lit, no menu open
     FileMenu,      // the File menu open
     HelpMenu,      // the Help menu open
+    RowsCopied,    // the clipboard holds kCopiedRows
+    BoxCopied,     // the clipboard holds boxText, which Tab selected whole
+    RowsSelected,  // every row of the list selected
 };
+
+// The rows a scan writes in both windows' tests, "first" and then "second", as a copy puts
+// them on the clipboard: the top row first, each line ended as the system ends lines (here
+// "\n", on Windows "\r\n").
+inline constexpr std::string_view kCopiedRows = "second\tClean\nfirst\tClean\n";
 
 struct Expect {
     Shown shown = Shown::Nothing;
@@ -124,6 +136,17 @@ inline constexpr Behaviour kBehaviours[] = {
      {.focus = &F::kText1}, AltAnd('Q'), {Shown::Nothing, Window::Main, &F::kText1}},
     {"Alt+S with the menu closed types nothing and scans nothing",
      {.focus = &F::kText1}, AltAnd('S'), {Shown::Nothing, Window::Main, &F::kText1}},
+
+    // Ctrl+A selects every row of the list and Ctrl+C copies them, all of them where none
+    // is selected; in the box the two keys are the box's own.
+    {"Ctrl+C on the list copies every row",
+     {.focus = &F::kListView1, .scanned = true}, CtrlAnd('C'), {Shown::RowsCopied, Window::Main, &F::kListView1}},
+    {"Ctrl+A on the list selects every row",
+     {.focus = &F::kListView1, .scanned = true}, CtrlAnd('A'), {Shown::RowsSelected, Window::Main, &F::kListView1}},
+    {"Ctrl+C in the box copies the box's text, no row",
+     {.focus = &F::kText1, .scanned = true}, CtrlAnd('C'), {Shown::BoxCopied, Window::Main, &F::kText1}},
+    {"Ctrl+A in the box selects no row",
+     {.focus = &F::kText1, .scanned = true}, CtrlAnd('A'), {Shown::Nothing, Window::Main, &F::kText1}},
 
     // The focus comes back, drawn as such, after a message and after the file dialog.
     {"the focus comes back to ... after About",

@@ -1,6 +1,7 @@
 // The keyboard's table of behaviours (tests/forms/Behaviours.h), driven through Qt Test's
 // key events in the real windows. The file dialog and the message box really come up, as
 // modal windows of their own that take the focus, and are answered from a timer.
+#include <QClipboard>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,6 +39,8 @@ Qt::Key QtKey(B::Key key) {
             return Qt::Key_F10;
         case B::Key::Alt:
             return Qt::Key_Alt;
+        case B::Key::Ctrl:
+            return Qt::Key_Control;
     }
     return Qt::Key_unknown;
 }
@@ -142,9 +145,9 @@ void BehaviourTest::Send(const B::Input& input) {
     }
     QWidget* target = QApplication::focusWidget();
     QVERIFY(target != nullptr);
-    if (input.key == B::Key::Alt && input.letter != 0) {
+    if ((input.key == B::Key::Alt || input.key == B::Key::Ctrl) && input.letter != 0) {
         QTest::keyClick(target, static_cast<Qt::Key>(Qt::Key_A + (input.letter - 'A')),
-                        Qt::AltModifier);
+                        input.key == B::Key::Alt ? Qt::AltModifier : Qt::ControlModifier);
     } else if (input.key == B::Key::Alt) {
         QTest::keyPress(target, Qt::Key_Alt);
         QTest::keyRelease(target, Qt::Key_Alt, Qt::AltModifier);
@@ -210,6 +213,8 @@ void BehaviourTest::everyRowOfTheTable() {
         QVERIFY(QTest::qWaitForWindowActive(form->InformationDialog()));
     }
     const int scansBefore = scans;
+    const QString clipboardBefore = QStringLiteral("held before");
+    QGuiApplication::clipboard()->setText(clipboardBefore);
     bool menuMode = false;
     bool fileMenu = false;
     bool helpMenu = false;
@@ -241,6 +246,15 @@ void BehaviourTest::everyRowOfTheTable() {
     }
     QCOMPARE(scans, scansBefore);
     QCOMPARE(box->text(), boxText);
+    const QString copiedRows =
+        QString::fromUtf8(B::kCopiedRows.data(), static_cast<qsizetype>(B::kCopiedRows.size()));
+    QCOMPARE(QGuiApplication::clipboard()->text(), expect.shown == B::Shown::RowsCopied ? copiedRows
+                                                   : expect.shown == B::Shown::BoxCopied
+                                                       ? boxText
+                                                       : clipboardBefore);
+    const auto* list = form->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    QCOMPARE(list->selectedItems().size(),
+             expect.shown == B::Shown::RowsSelected ? list->topLevelItemCount() : 0);
 
     QTRY_COMPARE(QApplication::activeWindow(), Window(expect.window));
     QCOMPARE(QApplication::focusWidget(), Widget(expect.window, *expect.focus));

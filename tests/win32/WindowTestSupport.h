@@ -1,13 +1,15 @@
 // What the Windows window tests share: the status bar's text, the tooltip on the screen,
-// and this thread's messages handled for a while, as a test's own loop or as the
-// program's loop does.
+// the clipboard's text, this thread's messages handled for a while, as a test's own loop or
+// as the program's loop does, and Ctrl and a letter pressed.
 #pragma once
 
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -64,6 +66,49 @@ inline void RunLoop(Form1& form, DWORD milliseconds) {
         }
         ::Sleep(10);
     }
+}
+
+// The clipboard's text; none where it holds none.
+inline std::optional<std::wstring> ClipboardText() {
+    if (::OpenClipboard(nullptr) == FALSE) {
+        return std::nullopt;
+    }
+    std::optional<std::wstring> text;
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        text = static_cast<const wchar_t*>(::GlobalLock(data));
+        ::GlobalUnlock(data);
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+// Puts text on the clipboard.
+inline void SetClipboardText(const std::wstring& text) {
+    if (::OpenClipboard(nullptr) == FALSE) {
+        return;
+    }
+    ::EmptyClipboard();
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(::GlobalLock(memory)));
+    ::GlobalUnlock(memory);
+    ::SetClipboardData(CF_UNICODETEXT, memory);
+    ::CloseClipboard();
+}
+
+// Ctrl and a letter as the keyboard posts them to the focused window, with Ctrl held
+// meanwhile; the loop's TranslateMessage makes the character Ctrl and the letter give.
+inline void PressWithCtrl(Form1& form, HWND target, wchar_t letter) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    BYTE held[256] = {};
+    std::copy(std::begin(keys), std::end(keys), std::begin(held));
+    held[VK_CONTROL] = held[VK_LCONTROL] = 0x80;
+    ::SetKeyboardState(held);
+    const auto scan = static_cast<LPARAM>(::MapVirtualKeyW(letter, MAPVK_VK_TO_VSC));
+    ::PostMessageW(target, WM_KEYDOWN, letter, 1 | (scan << 16));
+    ::PostMessageW(target, WM_KEYUP, letter, 1 | (scan << 16) | (LPARAM{3} << 30));
+    RunLoop(form, 100);
+    ::SetKeyboardState(keys);
 }
 
 }  // namespace tarnovel::testing

@@ -22,8 +22,11 @@
 #include "WindowTestSupport.h"
 #include "tarnovel/forms/Twips.h"
 
+using tarnovel::testing::ClipboardText;
+using tarnovel::testing::PressWithCtrl;
 using tarnovel::testing::PumpMessages;
 using tarnovel::testing::RunLoop;
+using tarnovel::testing::SetClipboardText;
 using tarnovel::testing::ShownToolTip;
 using tarnovel::testing::StatusText;
 using tarnovel::testing::TempDir;
@@ -974,6 +977,8 @@ UINT VirtualKey(B::Key key) {
             return VK_F10;
         case B::Key::Alt:
             return VK_MENU;
+        case B::Key::Ctrl:
+            return VK_CONTROL;
     }
     return 0;
 }
@@ -1055,6 +1060,8 @@ class Behaviour : public Form1Window, public ::testing::WithParamInterface<std::
             PostKeypadEnter(::GetFocus());
         } else if (input.key == B::Key::Alt && input.letter != 0) {
             PostKey(::GetFocus(), static_cast<UINT>(input.letter), true);
+        } else if (input.key == B::Key::Ctrl) {
+            PressWithCtrl(*form_, ::GetFocus(), static_cast<wchar_t>(input.letter));
         } else {
             PostKey(::GetFocus(), VirtualKey(input.key), input.key == B::Key::Alt);
         }
@@ -1089,6 +1096,8 @@ TEST_P(Behaviour, AsTheTableSays) {
         ASSERT_EQ(::GetActiveWindow(), form_->InformationDialog());
     }
     const int scansBefore = scans_;
+    const std::wstring clipboardBefore = L"held before";
+    SetClipboardText(clipboardBefore);
     g_seen.clear();
     HMENU bar = ::GetMenu(form_->Handle());
     {
@@ -1110,6 +1119,17 @@ TEST_P(Behaviour, AsTheTableSays) {
     }
     EXPECT_EQ(scans_, scansBefore);
     EXPECT_EQ(Win32Forms::WindowText(box), boxText);
+    std::wstring copiedRows = Win32Forms::Widen(B::kCopiedRows);
+    for (std::size_t at = copiedRows.find(L'\n'); at != std::wstring::npos;
+         at = copiedRows.find(L'\n', at + 2)) {
+        copiedRows.insert(at, 1, L'\r');
+    }
+    EXPECT_EQ(ClipboardText(), expect.shown == B::Shown::RowsCopied  ? copiedRows
+                               : expect.shown == B::Shown::BoxCopied ? boxText
+                                                                     : clipboardBefore);
+    const LRESULT rows = ::SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0);
+    EXPECT_EQ(::SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0),
+              expect.shown == B::Shown::RowsSelected ? rows : 0);
 
     EXPECT_EQ(::GetActiveWindow(), Window(expect.window));
     HWND focus = ControlIn(expect.window, *expect.focus);

@@ -17,51 +17,15 @@
 #include "WindowTestSupport.h"
 
 namespace D = forms::Form1;
+using tarnovel::testing::ClipboardText;
+using tarnovel::testing::PressWithCtrl;
 using tarnovel::testing::PumpMessages;
 using tarnovel::testing::RunLoop;
+using tarnovel::testing::SetClipboardText;
 using tarnovel::testing::ShownToolTip;
 using tarnovel::testing::StatusText;
 
 namespace {
-
-std::optional<std::wstring> ClipboardText() {
-    if (::OpenClipboard(nullptr) == FALSE) {
-        return std::nullopt;
-    }
-    std::optional<std::wstring> text;
-    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-        text = static_cast<const wchar_t*>(::GlobalLock(data));
-        ::GlobalUnlock(data);
-    }
-    ::CloseClipboard();
-    return text;
-}
-
-void SetClipboardText(const std::wstring& text) {
-    ASSERT_TRUE(::OpenClipboard(nullptr));
-    ::EmptyClipboard();
-    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(::GlobalLock(memory)));
-    ::GlobalUnlock(memory);
-    ::SetClipboardData(CF_UNICODETEXT, memory);
-    ::CloseClipboard();
-}
-
-// Ctrl and a letter as the keyboard posts them to the focused window, with Ctrl held
-// meanwhile; the loop's TranslateMessage makes the character Ctrl and the letter give.
-void PressWithCtrl(Form1& form, HWND target, wchar_t letter) {
-    BYTE keys[256] = {};
-    ::GetKeyboardState(keys);
-    BYTE held[256] = {};
-    std::copy(std::begin(keys), std::end(keys), std::begin(held));
-    held[VK_CONTROL] = held[VK_LCONTROL] = 0x80;
-    ::SetKeyboardState(held);
-    const auto scan = static_cast<LPARAM>(::MapVirtualKeyW(letter, MAPVK_VK_TO_VSC));
-    ::PostMessageW(target, WM_KEYDOWN, letter, 1 | (scan << 16));
-    ::PostMessageW(target, WM_KEYUP, letter, 1 | (scan << 16) | (LPARAM{3} << 30));
-    RunLoop(form, 100);
-    ::SetKeyboardState(keys);
-}
 
 int SelectedCount(HWND list) {
     return static_cast<int>(::SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0));
