@@ -16,6 +16,8 @@ namespace tarnovel::bench {
 
 namespace {
 
+using namespace std::string_literals;
+
 // A small fast generator with a fixed seed, so that data is the same everywhere.
 class SplitMix {
   public:
@@ -456,6 +458,23 @@ std::string ResourcesWithout(std::size_t size, std::uint64_t seed) {
     data.resize(size);
     return data;
 }
+
+// A key near the start, then filler repeated to the end of the size, then tail: a file in
+// which the key's reader finds no closing marker before the very end.
+std::string KeyThenFiller(std::string_view key, std::string_view filler, std::string_view tail,
+                          std::size_t size) {
+    std::string data(64, 'x');
+    data.reserve(size + filler.size());
+    data += key;
+    while (data.size() + tail.size() < size) {
+        data += filler;
+    }
+    data.resize(size > tail.size() ? size - tail.size() : 0);
+    data += tail;
+    data.resize(size);
+    return data;
+}
+
 }  // namespace
 
 std::string_view NameOf(DataKind kind) {
@@ -472,6 +491,16 @@ std::string_view NameOf(DataKind kind) {
             return "resources";
         case DataKind::ResourcesWithPatterns:
             return "resources-patterns";
+        case DataKind::ProductMarks:
+            return "hostile-product-marks";
+        case DataKind::ProductSpaces:
+            return "hostile-product-spaces";
+        case DataKind::ProductZeros:
+            return "hostile-product-zeros";
+        case DataKind::InternalSpaces:
+            return "hostile-internal-spaces";
+        case DataKind::InternalZeros:
+            return "hostile-internal-zeros";
     }
     return "?";
 }
@@ -479,7 +508,9 @@ std::string_view NameOf(DataKind kind) {
 std::optional<DataKind> KindNamed(std::string_view name) {
     for (const DataKind kind :
          {DataKind::Random, DataKind::ExecutableLike, DataKind::EveryPattern,
-          DataKind::HostileReaders, DataKind::Resources, DataKind::ResourcesWithPatterns}) {
+          DataKind::HostileReaders, DataKind::Resources, DataKind::ResourcesWithPatterns,
+          DataKind::ProductMarks, DataKind::ProductSpaces, DataKind::ProductZeros,
+          DataKind::InternalSpaces, DataKind::InternalZeros}) {
         if (NameOf(kind) == name) {
             return kind;
         }
@@ -584,6 +615,27 @@ void WriteData(DataKind kind, std::size_t size, const std::filesystem::path& pat
             }
             break;
         }
+        case DataKind::ProductMarks: {
+            // Both forms of the mark the clean-up removes, as a version resource's 16-bit
+            // ProductVersion entry heads carry them; the 0x14 at the end meets the presence
+            // test of the name's first approach.
+            const std::string key = Utf16("ProductVersion") + "\0\0"s + Utf16("5");
+            const std::string marks = "@\0\x1c\0\x01\0"s + key + "@\0\x0e\0\x01\0"s + key;
+            data = KeyThenFiller(Utf16("ProductName").substr(0, 21), marks, "\x14", size);
+            break;
+        }
+        case DataKind::ProductSpaces:
+            data = KeyThenFiller(Utf16("ProductName").substr(0, 21), " ", "\x14", size);
+            break;
+        case DataKind::ProductZeros:
+            data = KeyThenFiller(Utf16("ProductName").substr(0, 21) + "\0a"s, "\0"s, "\x14", size);
+            break;
+        case DataKind::InternalSpaces:
+            data = KeyThenFiller(Utf16("InternalName").substr(0, 23), " ", "", size);
+            break;
+        case DataKind::InternalZeros:
+            data = KeyThenFiller(Utf16("InternalName").substr(0, 23), "\0"s, "", size);
+            break;
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
