@@ -2,6 +2,7 @@
 // its end.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -48,14 +49,13 @@ constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
 // size, so a file that is exactly its stated length costs one small read more.
 constexpr std::size_t kProbeSize = std::size_t{64} << 10;
 
-// Moves the bytes read so far into a buffer with room for at least extra more. It grows by
-// half again, so a file that keeps giving bytes is copied a few times, not once a probe,
-// and memory stays within half as much again as the bytes actually there.
-bool Grow(ScanBuffer& content, std::size_t done, std::size_t extra) {
-    const std::size_t wanted = done + std::max(extra, std::max(done / 2, kProbeSize));
-    if (wanted < done) {
-        return false;  // past what any address space holds
-    }
+// Moves the bytes read so far into a buffer with room for at least extra more, and for no
+// more than limit in all (done + extra <= limit). It grows by half again, so a file that
+// keeps giving bytes is copied a few times, not once a probe, and memory stays within half
+// as much again as the bytes actually there.
+bool Grow(ScanBuffer& content, std::size_t done, std::size_t extra, std::size_t limit) {
+    const std::size_t wanted =
+        done + std::min(limit - done, std::max(extra, std::max(done / 2, kProbeSize)));
     ScanBuffer larger;
     if (!AllocateContent(larger, wanted)) {
         return false;
@@ -74,6 +74,7 @@ std::optional<LoadFailure> ReadToEnd(ScanBuffer& content, std::size_t statedLeng
     if (!AllocateContent(content, statedLength)) {
         return LoadFailure{LoadStep::Memory, {}};
     }
+    const std::size_t limit = statedLength + std::min(kGrowthAllowance, SIZE_MAX - statedLength);
     std::size_t done = 0;
     std::array<char, kProbeSize> probe{};
     for (;;) {
@@ -90,7 +91,11 @@ std::optional<LoadFailure> ReadToEnd(ScanBuffer& content, std::size_t statedLeng
             break;  // the end: a file that shrank ends early, one that grew as far as it grew
         }
         if (full) {
-            if (!Grow(content, done, outcome.got)) {
+            if (outcome.got > limit - done) {
+                content.SetSize(done);
+                return LoadFailure{LoadStep::Read, std::string(kGrewWhileReading)};
+            }
+            if (!Grow(content, done, outcome.got, limit)) {
                 content.SetSize(done);
                 return LoadFailure{LoadStep::Memory, {}};
             }

@@ -45,12 +45,30 @@ enum class LoadStep {
     NotRegular,  // a directory's reason is the system's; a device, pipe or socket has none
     Changed,     // the path named another file by the time it was opened
     Memory,      // no memory for the content
-    Read,        // a read failed (reason: the system's)
+    Read,        // a read failed (reason: the system's), or the file kept growing (reason:
+                 // kGrewWhileReading)
 };
+
+// The reason given for a path holding a zero byte, on every system: no system call can be
+// handed such a path whole, and each would read it only up to that byte, another file. The
+// words are those Windows gives for the path it refuses.
+inline constexpr std::string_view kZeroByteInPath =
+    "The filename, directory name, or volume label syntax is incorrect";
+
+// The reason given for a file that grew by more than kGrowthAllowance while it was read.
+inline constexpr std::string_view kGrewWhileReading = "File Changed While Reading";
+
+// How far a file may grow past the length the system stated when it was opened and still
+// be read whole: files stating 0 or less than they hold (procfs files) are read to their
+// end, but a file that a writer keeps lengthening would otherwise be read until memory ran
+// out.
+inline constexpr std::size_t kGrowthAllowance = std::size_t{64} << 20;
 
 struct LoadFailure {
     LoadStep step = LoadStep::Open;
-    std::string reason;  // the system's words; empty where the system gave none
+    // The system's words, or one of the loader's own above where no system call names the
+    // fault; empty where there are none.
+    std::string reason;
     friend bool operator==(const LoadFailure&, const LoadFailure&) = default;
 };
 
@@ -112,7 +130,8 @@ struct ReadOutcome {
 // Reads an open file to its end. statedLength, what the system says the file holds, is
 // where the first read aims: a file may hold more (procfs files state 0) or less (it shrank),
 // so reading goes on until a read returns nothing, and the buffer grows only by what is
-// actually there.
+// actually there. A file that holds more than statedLength + kGrowthAllowance bytes fails
+// with kGrewWhileReading, and no more than that is ever read or held.
 using ReadFunction = ReadOutcome (*)(void* file, char* buffer, std::size_t count);
 [[nodiscard]] std::optional<LoadFailure> ReadToEnd(ScanBuffer& content, std::size_t statedLength,
                                                    ReadFunction read, void* file);

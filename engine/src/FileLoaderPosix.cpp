@@ -151,6 +151,11 @@ std::optional<LoadFailure> CheckOpened(int fd, const struct stat& named) {
 
 LoadResult LoadWholeFile(std::string_view path) {
     LoadResult result;
+    if (path.find('\0') != std::string_view::npos) {
+        // The system reads a path up to its first zero byte: "a.exe\0/../x" would open a.exe.
+        result.failure = LoadFailure{LoadStep::Open, std::string(kZeroByteInPath)};
+        return result;
+    }
     const std::string pathText(path);
     struct stat named {};
     result.failure = LookAt(pathText, named);

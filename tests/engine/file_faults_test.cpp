@@ -68,11 +68,34 @@ std::vector<std::string> Listing(const std::filesystem::path& dir) {
     return entries;
 }
 
+// Refuses, through the loader's seam, any buffer for the content larger than a test's files
+// can need, while it lives. A test that scans a path which may be endless (a device, a pipe,
+// a file that keeps growing) holds one: should the loader ever read such a path, the scan
+// ends "Not Enough Memory" and the test fails, where it would otherwise read on until the
+// machine ran out of memory.
+class ContentCap {
+  public:
+    explicit ContentCap(std::size_t largest = std::size_t{256} << 20) {
+        Largest() = largest;
+        loaderSeams.allocate = [](std::size_t capacity) { return capacity <= Largest(); };
+    }
+    ContentCap(const ContentCap&) = delete;
+    ContentCap& operator=(const ContentCap&) = delete;
+    ~ContentCap() { loaderSeams.allocate = nullptr; }
+
+  private:
+    static std::size_t& Largest() {
+        static std::size_t largest = 0;
+        return largest;
+    }
+};
+
 TEST(ScanFileFaults, UnreadablePathsEndWithANamedFailure) {
+    const ContentCap cap;
     TempDir dir;
     const auto fifo = dir.Path() / "pipe.exe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const auto regular = dir.Write("a.exe", "x");
+    const auto regular = dir.Write("a.exe", "UPX!");
     const auto dangling = dir.Path() / "dangling.exe";
     std::filesystem::create_symlink(dir.Path() / "gone.exe", dangling);
     const auto loop = dir.Path() / "loop.exe";
@@ -90,9 +113,10 @@ TEST(ScanFileFaults, UnreadablePathsEndWithANamedFailure) {
         deep /= "d";
     }
     struct Case {
-        std::filesystem::path path;
+        std::string path;
         std::string reason;
     };
+    const std::string zeroByte(tarnovel::detail::kZeroByteInPath);
     const Case cases[] = {
         {dir.Path() / "missing.exe", "No such file or directory"},
         {dir.Path(), "Is a directory"},
@@ -105,11 +129,16 @@ TEST(ScanFileFaults, UnreadablePathsEndWithANamedFailure) {
         {loop, "Too many levels of symbolic links"},
         {dir.Path() / (std::string(300, 'n') + ".exe"), "File name too long"},
         {deep / "x.exe", "File name too long"},
+        // The system reads a path only up to a zero byte: each of these would scan a.exe.
+        {regular.string() + '\0' + "/../../etc/passwd", zeroByte},
+        {regular.string() + '\0', zeroByte},
     };
     const auto before = Listing(dir.Path());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path.string().substr(0, 200));
-        EXPECT_EQ(Scan(c.path), FailureTrace(c.reason));
+        SCOPED_TRACE(c.path.substr(0, 200));
+        RecordingView view;
+        mReport::ScanFile(c.path, view);
+        EXPECT_EQ(view.calls, FailureTrace(c.reason));
     }
     EXPECT_EQ(Listing(dir.Path()), before);
     close(listener);
@@ -118,6 +147,7 @@ TEST(ScanFileFaults, UnreadablePathsEndWithANamedFailure) {
 // A procfs file states a length of 0 whatever it holds; its bytes are scanned all the same,
 // not called clean. A child's command line holds three patterns.
 TEST(ScanFileFaults, FilesLongerThanTheyStateAreReadToTheEnd) {
+    const ContentCap cap;
     const pid_t child = fork();
     if (child == 0) {
         // The shell stops itself with a builtin: it stays the one process, with its own
@@ -270,6 +300,113 @@ TEST_F(LoaderSeamsTest, ReadsThatBreakOffOrChangeTheFile) {
         ExpectSameTrace(calls,
                         ExpectedScan(path.string(), tarnovel::reference::Answers(c.scanned)));
     }
+}
+
+// A file that keeps growing while it is read: past the length stated when it was opened,
+// the loader reads on by no more than kGrowthAllowance, and a file still growing then ends
+// with a named failure, never with a report of the part that was read.
+struct Growth {
+    std::size_t extra = 0;   // bytes the file gains once its stated length has been read
+    std::size_t served = 0;  // of those, how many the loader has been given so far
+};
+Growth growth;
+
+// Reads the real file, then behaves as if extra more bytes had been appended to it:
+// 'a' bytes, the last four of them "UPX!".
+std::ptrdiff_t GrowingRead(int fd, void* buffer, std::size_t count) {
+    const ssize_t got = read(fd, buffer, count);
+    if (got != 0) {
+        return got;
+    }
+    const std::size_t n = std::min(count, growth.extra - growth.served);
+    char* const out = static_cast<char*>(buffer);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t fromEnd = growth.extra - (growth.served + i);
+        out[i] = fromEnd <= 4 ? "UPX!"[4 - fromEnd] : 'a';
+    }
+    growth.served += n;
+    return static_cast<std::ptrdiff_t>(n);
+}
+
+TEST_F(LoaderSeamsTest, GrowingFilesAreReadOnlySoFar) {
+    const ContentCap cap;
+    constexpr std::size_t kAllowance = tarnovel::detail::kGrowthAllowance;
+    struct Case {
+        const char* name;
+        std::size_t extra;
+        bool scanned;  // or ended with the failure
+    };
+    const Case cases[] = {
+        {"grows by the allowance", kAllowance, true},
+        {"grows by one byte more", kAllowance + 1, false},
+        {"grows without end", SIZE_MAX, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto path = dir.Write("growing.exe", "MSINET");
+        growth = Growth{c.extra, 0};
+        loaderSeams.read = GrowingRead;
+        const auto calls = Scan(path);
+        loaderSeams.read = nullptr;
+        // One probe of 64 KiB at most is read past the allowance.
+        EXPECT_LE(growth.served, kAllowance + (std::size_t{64} << 10));
+        if (c.scanned) {
+            std::bitset<15> found;
+            found[static_cast<std::size_t>(mFileScan::Signature::MSINET)] = true;
+            found[static_cast<std::size_t>(mFileScan::Signature::UPX)] = true;
+            ExpectSameTrace(calls, ExpectedScan(path.string(), found));
+        } else {
+            EXPECT_EQ(calls, FailureTrace("File Changed While Reading"));
+        }
+    }
+}
+
+// A real writer appending to the file faster than the scan reads it: the read seam holds
+// each read back until the writer is well ahead, and the writer stops only far past the
+// allowance.
+struct Race {
+    std::filesystem::path path;
+    std::uintmax_t offset = 0;  // what the scan has read
+};
+Race race;
+
+std::ptrdiff_t ReadBehindTheWriter(int fd, void* buffer, std::size_t count) {
+    count = std::min<std::size_t>(count, std::size_t{1} << 20);
+    std::error_code ignored;
+    for (int waits = 0;
+         waits < 2000 && std::filesystem::file_size(race.path, ignored) < race.offset + 2 * count;
+         ++waits) {
+        usleep(1000);
+    }
+    const ssize_t got = read(fd, buffer, count);
+    race.offset += got > 0 ? static_cast<std::uintmax_t>(got) : 0;
+    return got;
+}
+
+TEST_F(LoaderSeamsTest, WriterThatOutrunsTheScan) {
+    const ContentCap cap;
+    TempDir dir;
+    const auto path = dir.Write("appended.exe", "MSINET");
+    race = Race{path, 0};
+    const pid_t writer = fork();
+    if (writer == 0) {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        const std::string block(std::size_t{1} << 20, 'a');
+        for (std::size_t written = 0; out && written < 2 * tarnovel::detail::kGrowthAllowance;
+             written += block.size()) {
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+            out.flush();
+        }
+        std::_Exit(0);
+    }
+    ASSERT_GT(writer, 0);
+    loaderSeams.read = ReadBehindTheWriter;
+    EXPECT_EQ(Scan(path), FailureTrace("File Changed While Reading"));
+    loaderSeams.read = nullptr;
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    EXPECT_LE(race.offset, 6 + tarnovel::detail::kGrowthAllowance + (std::size_t{1} << 20));
 }
 
 TEST_F(LoaderSeamsTest, NoMemoryForTheContent) {
