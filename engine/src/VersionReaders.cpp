@@ -113,10 +113,23 @@ std::size_t CountNonZero(std::string_view text, std::size_t stopAt) {
 // written and kept only if it is no zero: no branch that a 16-bit text, zero after letter,
 // would make the processor guess wrong at every other byte. The pointers are locals, so a
 // byte written cannot be taken to change them.
+// Eight zero bytes in a row, as long runs of padding hold them, are passed over as one.
 std::size_t KeepNonZero(std::string_view text, char* out) {
     const char* in = text.data();
     const char* const end = in + text.size();
     char* const start = out;
+    while (end - in >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, in, sizeof word);
+        if (word == 0) {
+            in += 8;
+            continue;
+        }
+        for (const char* const stop = in + 8; in != stop; ++in) {
+            *out = *in;
+            out += *in != '\0' ? 1 : 0;
+        }
+    }
     for (; in != end; ++in) {
         *out = *in;
         out += *in != '\0' ? 1 : 0;
@@ -124,12 +137,16 @@ std::size_t KeepNonZero(std::string_view text, char* out) {
     return static_cast<std::size_t>(out - start);
 }
 
-// text with its zero bytes removed, when that is wanted (see Wanted).
+// text with its zero bytes removed, when that is wanted (see Wanted). The result is sized
+// by the bytes kept, not by the cut: a cut that runs through a long run of zero bytes to the
+// end of the file keeps next to nothing of it.
 std::optional<std::string> ZeroFree(std::string_view text, std::size_t longest) {
-    if (longest != kAnyLength && CountNonZero(text, longest + 1) > longest) {
+    const std::size_t kept = CountNonZero(text, longest == kAnyLength ? kAnyLength : longest + 1);
+    if (longest != kAnyLength && kept > longest) {
         return std::nullopt;
     }
-    std::string result(text.size(), '\0');
+    // KeepNonZero writes each byte before it knows whether to keep it: one byte of room more.
+    std::string result(kept + 1, '\0');
     result.resize(KeepNonZero(text, result.data()));
     return Wanted(std::move(result), longest);
 }

@@ -521,25 +521,35 @@ TEST(ScanFileMemory, ReadersTakeNoCopyOfTheFile) {
     const std::string internalKey = tarnovel::reference::kInternalKey;
     struct Case {
         const char* name;
-        std::string head, tail;
-        char fill;
+        std::string head, tail, fill;
     };
+    // A 16-bit ProductVersion entry's head, which the product name's clean-up removes.
+    const std::string versionMark =
+        "@\0\x1c\0\x01\0P\0r\0o\0d\0u\0c\0t\0V\0e\0r\0s\0i\0o\0n\0\0\0"s + "5\0"s;
     const Case cases[] = {
-        {"product key, 0x14 last", productKey, "\x14", 'a'},
-        {"product key, comma marker last", productKey, "\0,\0"s, 'a'},
-        {"product key over zero bytes", productKey + "\0a", "\x14", '\0'},
-        {"internal key, its markers last", internalKey, "<\0"s, 'a'},
-        {"both keys, no marker", productKey + internalKey, "\0\x01"s, ' '},
+        {"product key, 0x14 last", productKey, "\x14", "a"},
+        {"product key, comma marker last", productKey, "\0,\0"s, "a"},
+        {"product key over zero bytes", productKey + "\0a", "\x14", "\0"s},
+        {"product key over spaces", productKey, "\x14", " "},
+        {"product key over version marks", productKey, "\x14", versionMark},
+        {"internal key, its markers last", internalKey, "<\0"s, "a"},
+        {"internal key over zero bytes", internalKey, "", "\0"s},
+        {"internal key over spaces", internalKey, "", " "},
+        {"both keys, no marker", productKey + internalKey, "\0\x01"s, " "},
     };
     TempDir dir;
     // Each file is written a piece at a time: the child shares the test's memory, and a
     // whole copy of the content there (or in a sanitizer's quarantine of freed blocks)
     // would count as the child's.
-    const auto write = [&dir](const std::string& head, char fill, const std::string& tail) {
+    const auto write = [&dir](const std::string& head, const std::string& fill,
+                              const std::string& tail) {
         const auto path = dir.Path() / "scanned.exe";
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << head;
-        const std::string piece(std::size_t{1} << 20, fill);
+        std::string piece;
+        while (piece.size() < (std::size_t{1} << 20)) {
+            piece += fill;
+        }
         for (std::size_t left = kSize - head.size() - tail.size(); left > 0;) {
             const std::size_t n = std::min(left, piece.size());
             out.write(piece.data(), static_cast<std::streamsize>(n));
@@ -548,7 +558,7 @@ TEST(ScanFileMemory, ReadersTakeNoCopyOfTheFile) {
         out << tail;
         return path;
     };
-    const long ordinary = PeakKibScanning(write("", 'a', ""));
+    const long ordinary = PeakKibScanning(write("", "a", ""));
     ASSERT_GT(ordinary, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
