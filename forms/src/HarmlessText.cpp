@@ -65,10 +65,13 @@ bool IsControl(char32_t c) {
 
 // Characters that are not controls but act like them on the screen: the two separators
 // start a new line, the marks turn the direction of the text after them (a name of
-// "txt\u202Eexe.txt" would read as one ending in ".exe").
+// "txt\u202Eexe.txt" would read as one ending in ".exe"), and the zero-width characters
+// (U+200B to U+200D, the word joiner U+2060, the byte order mark U+FEFF) draw as nothing,
+// so that a path holding them looks like one without them.
 bool IsInvisibleBreakOrTurn(char32_t c) {
-    return c == 0x2028 || c == 0x2029 || c == 0x061C || c == 0x200E || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    return c == 0x2028 || c == 0x2029 || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x202A && c <= 0x202E) || c == 0x2060 || (c >= 0x2066 && c <= 0x2069) ||
+           c == 0xFEFF;
 }
 
 void AppendEscape(std::string& out, char32_t c) {

@@ -62,14 +62,18 @@ TEST(HarmlessTextTest, ShowsEachCaseAsExpected) {
          "\xD8\x9C\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD"
          "\xE2\x80\xAE\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9",
          R"(\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069)"},
+        // Drawn as nothing, so that "a\u200B.exe" looks like "a.exe".
+        {"every zero-width character",
+         "a\xE2\x80\x8B\xE2\x80\x8C\xE2\x80\x8D\xE2\x81\xA0\xEF\xBB\xBF.exe",
+         R"(a\u200B\u200C\u200D\u2060\uFEFF.exe)"},
         // The neighbours of the escaped ranges, which draw as themselves: space, tilde,
-        // no-break space, U+061B, U+061D, zero-width joiner, hyphen, U+2027, U+202F,
-        // U+2065, U+206A.
+        // no-break space, U+061B, U+061D, hair space U+200A, hyphen, U+2027, U+202F,
+        // U+205F, U+2065, U+206A, U+FEFC, U+FF01.
         {"neighbours of the escaped characters",
-         " ~\xC2\xA0\xD8\x9B\xD8\x9D\xE2\x80\x8D\xE2\x80\x90\xE2\x80\xA7\xE2\x80\xAF"
-         "\xE2\x81\xA5\xE2\x81\xAA",
-         " ~\xC2\xA0\xD8\x9B\xD8\x9D\xE2\x80\x8D\xE2\x80\x90\xE2\x80\xA7\xE2\x80\xAF"
-         "\xE2\x81\xA5\xE2\x81\xAA"},
+         " ~\xC2\xA0\xD8\x9B\xD8\x9D\xE2\x80\x8A\xE2\x80\x90\xE2\x80\xA7\xE2\x80\xAF"
+         "\xE2\x81\x9F\xE2\x81\xA5\xE2\x81\xAA\xEF\xBB\xBC\xEF\xBC\x81",
+         " ~\xC2\xA0\xD8\x9B\xD8\x9D\xE2\x80\x8A\xE2\x80\x90\xE2\x80\xA7\xE2\x80\xAF"
+         "\xE2\x81\x9F\xE2\x81\xA5\xE2\x81\xAA\xEF\xBB\xBC\xEF\xBC\x81"},
         // A backslash of the text is its own: a path that looks like an escape reads as
         // typed.
         {"path that looks like escapes", R"(C:\x41.exe \u2028\)", R"(C:\x41.exe \u2028\)"},
