@@ -123,6 +123,25 @@ TEST(Windows, UnreadablePathsEndWithANamedFailure) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing.exe"));
 }
 
+// A program still writing its output holds the file open for writing, sharing it only for
+// reading: the scan opens it all the same and reads what has been written so far.
+TEST(Windows, FileHeldOpenByAWriterIsRead) {
+    TempDir dir;
+    const auto path = dir.Write("written.exe", "");
+    HANDLE writer =
+        CreateFileW(path.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE) << GetLastError();
+    const std::string bytes = "UPX!";
+    DWORD written = 0;
+    ASSERT_TRUE(
+        WriteFile(writer, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    std::bitset<15> found;
+    found[0] = true;
+    ExpectSameTrace(Scan(Utf8(path)), ExpectedScan(Utf8(path), found));
+    CloseHandle(writer);
+}
+
 // ---- Devices and look-alikes -----------------------------------------------------------
 
 // Records, through the loader's seam, each path that the loader goes on to open.
