@@ -87,6 +87,15 @@ void ExpectEveryPassAgrees(const std::string& what, const std::string& text) {
     }
 }
 
+std::string Repeated(const std::string& unit, std::size_t size) {
+    std::string text;
+    while (text.size() < size) {
+        text += unit;
+    }
+    text.resize(size);
+    return text;
+}
+
 TEST(Passes, AgreeOnChosenTexts) {
     // Short texts that end inside a step, texts of exactly one step and block, and texts of
     // 256 KiB and more, which the portable pass reads in four walks side by side.
@@ -116,6 +125,10 @@ TEST(Passes, AgreeOnChosenTexts) {
          std::string(kLarge, 'q') + product + "aspack"},
         {"a large text of dropped bytes with a pattern on the middle seam",
          std::string(kLarge / 2 - 3, '\0') + "msinet" + std::string(kLarge / 2, ' ')},
+        // The walk of every later piece starts inside the run and must go back through all
+        // of it, and of the piece before, to "ms".
+        {"a pattern with a run of dropped bytes longer than 256 KiB inside it",
+         "ms" + Repeated(" \0\x1c\x16"s, kLarge + 4) + "inet"},
         {"a large text with a key on the last seam",
          std::string(kLarge / 4 * 3 - 5, 'e') + internal + std::string(kLarge / 4, 'N')},
     };
