@@ -2,11 +2,16 @@
 // finds the UTF-16LE key of one String entry in the raw bytes and cuts the value out up to
 // a marker that is expected where the next entry starts.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ScanPass.h"
 #include "VersionKeys.h"
@@ -34,6 +39,10 @@ constexpr std::string_view kProductFallbackClose = "\0,\0"sv;
 // and the leading "5" of its value, as they read once zero bytes are gone.
 constexpr std::string_view kVersionMarkBytes = "@\x1c\x01ProductVersion5"sv;
 constexpr std::string_view kVersionMarkChars = "@\x0e\x01ProductVersion5"sv;
+// Both are as long, and each begins with the one "@" it holds, so no two of its
+// occurrences overlap.
+constexpr std::size_t kVersionMarkSize = kVersionMarkBytes.size();
+static_assert(kVersionMarkChars.size() == kVersionMarkSize);
 
 // A first approach longer than this ran past its entry; the fallback is tried instead.
 constexpr std::size_t kFirstApproachLimit = 64;
@@ -65,12 +74,100 @@ bool Contains(std::string_view text, std::string_view part) {
 // to the end of the file, so nothing is copied until the name is known to be wanted, and no
 // marker is searched for further than a short name could reach.
 
+// ---- Runs of padding ------------------------------------------------------------------------
+// A hostile file can follow a key with a gigabyte of spaces or zero bytes, through which a
+// cut runs to the end of the file; the readers pass such runs over 32 bytes at a time.
+
+constexpr std::uint64_t kSpaces = 0x2020202020202020ULL;
+
+// Which bytes a run is made of: zero bytes, spaces, or either.
+enum class Padding { Zeros, Spaces, ZerosOrSpaces };
+
+// Whether all eight bytes of word are padding of the kind. A byte is zero or a space exactly
+// when no bit but 0x20 is set in it.
+constexpr bool AllPadding(std::uint64_t word, Padding kind) {
+    switch (kind) {
+        case Padding::Zeros:
+            return word == 0;
+        case Padding::Spaces:
+            return word == kSpaces;
+        case Padding::ZerosOrSpaces:
+            return (word & ~kSpaces) == 0;
+    }
+    return false;
+}
+
+constexpr bool IsPadding(char c, Padding kind) {
+    return (c == '\0' && kind != Padding::Spaces) || (c == ' ' && kind != Padding::Zeros);
+}
+
+std::uint64_t WordAt(const char* at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Whether the 32 bytes at `at` are all padding of the kind: four words tested together.
+bool BlockIsPadding(const char* at, Padding kind) {
+    const std::uint64_t a = WordAt(at);
+    const std::uint64_t b = WordAt(at + 8);
+    const std::uint64_t c = WordAt(at + 16);
+    const std::uint64_t d = WordAt(at + 24);
+    switch (kind) {
+        case Padding::Zeros:
+            return (a | b | c | d) == 0;
+        case Padding::Spaces:
+            return ((a ^ kSpaces) | (b ^ kSpaces) | (c ^ kSpaces) | (d ^ kSpaces)) == 0;
+        case Padding::ZerosOrSpaces:
+            return ((a | b | c | d) & ~kSpaces) == 0;
+    }
+    return false;
+}
+
+// Where the first byte at or after from that is not padding of the kind stands;
+// text.size() when there is none.
+std::size_t SkipPadding(std::string_view text, std::size_t from, Padding kind) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t at = from;
+    while (at + 32 <= size && BlockIsPadding(data + at, kind)) {
+        at += 32;
+    }
+    while (at + 8 <= size && AllPadding(WordAt(data + at), kind)) {
+        at += 8;
+    }
+    while (at < size && IsPadding(data[at], kind)) {
+        ++at;
+    }
+    return at;
+}
+
+// Just past the last byte of text that is not padding of the kind; 0 when there is none.
+std::size_t PastLastSolid(std::string_view text, Padding kind) {
+    const char* const data = text.data();
+    std::size_t end = text.size();
+    while (end >= 32 && BlockIsPadding(data + end - 32, kind)) {
+        end -= 32;
+    }
+    while (end >= 8 && AllPadding(WordAt(data + end - 8), kind)) {
+        end -= 8;
+    }
+    while (end > 0 && IsPadding(data[end - 1], kind)) {
+        --end;
+    }
+    return end;
+}
+
+std::size_t FirstNotSpace(std::string_view text, std::size_t from = 0) {
+    return SkipPadding(text, from, Padding::Spaces);
+}
+
 std::string_view Trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
+    const std::size_t first = FirstNotSpace(text);
+    if (first == text.size()) {
         return {};
     }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return text.substr(first, PastLastSolid(text, Padding::Spaces) - first);
 }
 
 // A cut too short to hold its tail arises only where the text ends, or the marker stands,
@@ -80,23 +177,12 @@ std::string_view CutTail(std::string_view text) {
 }
 
 // Where the first byte at or after from that is not zero (nor a space, with spacesToo)
-// stands. Zero bytes are skipped a word at a time: a 16-bit text and its padding hold as
-// many zeros as letters.
+// stands.
 std::size_t SkipZeros(std::string_view text, std::size_t from, bool spacesToo) {
-    const char* const data = text.data();
-    std::size_t at = from;
-    while (at + sizeof(std::uint64_t) <= text.size()) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, data + at, sizeof word);
-        if (word != 0) {
-            break;
-        }
-        at += sizeof word;
+    if (from < text.size() && !IsPadding(text[from], Padding::ZerosOrSpaces)) {
+        return from;  // the common case inside a name, answered without the block tests
     }
-    while (at < text.size() && (data[at] == '\0' || (spacesToo && data[at] == ' '))) {
-        ++at;
-    }
-    return at;
+    return SkipPadding(text, from, spacesToo ? Padding::ZerosOrSpaces : Padding::Zeros);
 }
 
 // How many bytes other than zero text holds, counting no further than stopAt.
@@ -109,31 +195,75 @@ std::size_t CountNonZero(std::string_view text, std::size_t stopAt) {
     return count;
 }
 
-// Copies the bytes of text that are not zero to out, in order; how many. Each byte is
-// written and kept only if it is no zero: no branch that a 16-bit text, zero after letter,
-// would make the processor guess wrong at every other byte. The pointers are locals, so a
-// byte written cannot be taken to change them.
-// Eight zero bytes in a row, as long runs of padding hold them, are passed over as one.
+// Room that KeepNonZero's output needs past the last byte it keeps: it writes some bytes
+// before it knows whether to keep them.
+constexpr std::size_t kKeepSlack = 8;
+
+// Copies the bytes of text that are not zero to out, in order; how many. Sixteen bytes are
+// looked at together where the processor can: zero runs are passed over, 16-bit text (a
+// letter and a zero, eight times) gives its eight letters at once, and other bytes are
+// copied whole when none is zero. What is left goes a byte at a time, each byte written and
+// kept only if it is no zero: no branch that irregular text would make the processor guess
+// wrong at every other byte. The pointers are locals, so a byte written cannot be taken to
+// change them.
 std::size_t KeepNonZero(std::string_view text, char* out) {
     const char* in = text.data();
     const char* const end = in + text.size();
     char* const start = out;
-    while (end - in >= 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, in, sizeof word);
-        if (word == 0) {
-            in += 8;
+    const auto keepBytes = [&out](const char* from, const char* to) {
+        for (; from != to; ++from) {
+            *out = *from;
+            out += *from != '\0' ? 1 : 0;
+        }
+    };
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (end - in >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        // Bit i is set where byte i is zero.
+        const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero));
+        constexpr int kOdd = 0xAAAA;
+        constexpr int kEven = 0x5555;
+        if (zeros == 0xFFFF) {
+            in += 16;
             continue;
         }
-        for (const char* const stop = in + 8; in != stop; ++in) {
-            *out = *in;
-            out += *in != '\0' ? 1 : 0;
+        if (zeros == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+            out += 16;
+            in += 16;
+            continue;
         }
+        if ((zeros & kOdd) == kOdd || (zeros & kEven) == kEven) {
+            // 16-bit text, its letters at the even places or at the odd ones: each 16-bit
+            // lane holds one letter below 256, which packing keeps exactly.
+            const bool odd = (zeros & kOdd) != kOdd;
+            const __m128i lanes = odd ? _mm_srli_epi16(bytes, 8) : bytes;
+            const __m128i letters = _mm_packus_epi16(lanes, lanes);
+            // A 16-bit zero among the letters (a string's terminator) is dropped by storing
+            // all eight and moving on past the letters before it.
+            auto rest = static_cast<std::uint64_t>(_mm_cvtsi128_si64(letters));
+            auto zeroLetters =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(letters, zero)) & 0xFF);
+            unsigned left = 8;
+            while (zeroLetters != 0) {
+                const auto before = static_cast<unsigned>(std::countr_zero(zeroLetters));
+                std::memcpy(out, &rest, sizeof rest);
+                out += before;
+                rest = before == 7 ? 0 : rest >> (8 * (before + 1));
+                zeroLetters >>= before + 1;
+                left -= before + 1;
+            }
+            std::memcpy(out, &rest, sizeof rest);
+            out += left;
+            in += 16;
+            continue;
+        }
+        keepBytes(in, in + 16);
+        in += 16;
     }
-    for (; in != end; ++in) {
-        *out = *in;
-        out += *in != '\0' ? 1 : 0;
-    }
+#endif
+    keepBytes(in, end);
     return static_cast<std::size_t>(out - start);
 }
 
@@ -141,12 +271,20 @@ std::size_t KeepNonZero(std::string_view text, char* out) {
 // by the bytes kept, not by the cut: a cut that runs through a long run of zero bytes to the
 // end of the file keeps next to nothing of it.
 std::optional<std::string> ZeroFree(std::string_view text, std::size_t longest) {
-    const std::size_t kept = CountNonZero(text, longest == kAnyLength ? kAnyLength : longest + 1);
-    if (longest != kAnyLength && kept > longest) {
-        return std::nullopt;
+    if (longest != kAnyLength) {
+        // One walk: the bytes are gathered as they are counted.
+        std::string name;
+        for (std::size_t at = SkipZeros(text, 0, false); at < text.size();
+             at = SkipZeros(text, at + 1, false)) {
+            if (name.size() == longest) {
+                return std::nullopt;
+            }
+            name.push_back(text[at]);
+        }
+        return Wanted(std::move(name), longest);
     }
-    // KeepNonZero writes each byte before it knows whether to keep it: one byte of room more.
-    std::string result(kept + 1, '\0');
+    const std::size_t kept = CountNonZero(text, kAnyLength);
+    std::string result(kept + kKeepSlack, '\0');
     result.resize(KeepNonZero(text, result.data()));
     return Wanted(std::move(result), longest);
 }
@@ -198,7 +336,7 @@ std::optional<std::size_t> CutEndBySolidBytes(std::string_view text, std::string
 std::optional<std::size_t> CutEndByTrimmedLength(std::string_view text,
                                                  std::string_view closeMarker,
                                                  std::size_t longest) {
-    const std::size_t first = std::min(text.find_first_not_of(' '), text.size());
+    const std::size_t first = FirstNotSpace(text);
     const std::size_t last = first + longest;  // a marker starting here or before is near
     const std::size_t close = FindBefore(text, closeMarker, last + 1);
     if (close != std::string_view::npos) {
@@ -207,8 +345,8 @@ std::optional<std::size_t> CutEndByTrimmedLength(std::string_view text,
     if (last >= text.size()) {
         return text.size();
     }
-    const std::size_t next = text.find_first_not_of(' ', last);
-    if (next == std::string_view::npos) {
+    const std::size_t next = FirstNotSpace(text, last);
+    if (next == text.size()) {
         return text.size();  // only spaces follow, which the trim takes away
     }
     if (text.substr(next).starts_with(closeMarker)) {
@@ -233,6 +371,10 @@ class Stage {
     virtual ~Stage() = default;
     // Takes the next piece of the text; false when no more is wanted.
     virtual bool Put(std::string_view piece) = 0;
+    // A run of marks that the clean-up removes whole stood here, left out of the text: no
+    // mark that begins before it can end after it, so what waits for more text is final.
+    // False when no more is wanted.
+    virtual bool Break() = 0;
     // The text has ended.
     virtual void Finish() = 0;
 };
@@ -245,6 +387,7 @@ class Collector final : public Stage {
         text_.append(piece.substr(0, capacity_ - text_.size()));
         return text_.size() < capacity_;
     }
+    bool Break() override { return text_.size() < capacity_; }
     void Finish() override {}
     std::string& Text() { return text_; }
 
@@ -255,27 +398,49 @@ class Collector final : public Stage {
 
 // Removes every occurrence of one mark, left to right, as one replace-all over the whole
 // text would. The last bytes of a piece may begin a mark that the next piece completes, so
-// they wait for it.
+// they wait for it. What is left of a piece goes on in one call: a text made of marks
+// would otherwise cost the next stage a call for every mark.
 class MarkRemover final : public Stage {
   public:
-    MarkRemover(std::string_view mark, Stage& next) : mark_(mark), next_(next) {}
+    // other, when given, is a mark that the text may hold in runs with this one and that
+    // this stage passes on whole.
+    MarkRemover(std::string_view mark, std::string_view other, Stage& next)
+        : mark_(mark.data()), other_(other.empty() ? nullptr : other.data()), next_(next) {}
     bool Put(std::string_view piece) override {
         pending_.append(piece);
         const std::string_view text = pending_;
+        kept_.clear();
         std::size_t from = 0;
-        for (std::size_t at = text.find(mark_); at != std::string_view::npos;
-             at = text.find(mark_, from)) {
-            if (!next_.Put(text.substr(from, at - from))) {
-                return false;
+        for (std::size_t at = Find(text, 0); at != std::string_view::npos; at = Find(text, from)) {
+            kept_.append(text.substr(from, at - from));
+            from = at + kVersionMarkSize;
+            // Marks in a row, as a run of version entries holds them, are passed over
+            // without a search each. The other mark holds no "@" past its first byte, so
+            // no mark begins inside it either: it is kept and passed over as well.
+            for (;;) {
+                if (IsMarkAt(text, from, mark_)) {
+                    from += kVersionMarkSize;
+                } else if (other_ != nullptr && IsMarkAt(text, from, other_)) {
+                    kept_.append(text.substr(from, kVersionMarkSize));
+                    from += kVersionMarkSize;
+                } else {
+                    break;
+                }
             }
-            from = at + mark_.size();
         }
-        const std::size_t waiting = std::min(text.size() - from, mark_.size() - 1);
-        if (!next_.Put(text.substr(from, text.size() - from - waiting))) {
+        const std::size_t waiting = std::min(text.size() - from, kVersionMarkSize - 1);
+        kept_.append(text.substr(from, text.size() - from - waiting));
+        pending_.erase(0, text.size() - waiting);
+        return kept_.empty() || next_.Put(kept_);
+    }
+    bool Break() override {
+        // A mark begins with its one "@", and so does the run: none that began in what
+        // waits can reach into it.
+        if (!pending_.empty() && !next_.Put(pending_)) {
             return false;
         }
-        pending_.erase(0, text.size() - waiting);
-        return true;
+        pending_.clear();
+        return next_.Break();
     }
     void Finish() override {
         if (next_.Put(pending_)) {
@@ -284,21 +449,116 @@ class MarkRemover final : public Stage {
     }
 
   private:
-    std::string_view mark_;
+    // A compare of a size known as the program compiles, which takes a few instructions
+    // where a call to the library's would cost more than the compare itself.
+    [[nodiscard]] static bool IsMarkAt(std::string_view text, std::size_t at, const char* mark) {
+        return at + kVersionMarkSize <= text.size() &&
+               std::memcmp(text.data() + at, mark, kVersionMarkSize) == 0;
+    }
+    [[nodiscard]] std::size_t Find(std::string_view text, std::size_t from) const {
+        while (from + kVersionMarkSize <= text.size()) {
+            const void* const at =
+                std::memchr(text.data() + from, '@', text.size() - from - kVersionMarkSize + 1);
+            if (at == nullptr) {
+                break;
+            }
+            from = static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
+            if (IsMarkAt(text, from, mark_)) {
+                return from;
+            }
+            ++from;
+        }
+        return std::string_view::npos;
+    }
+
+    const char* mark_;   // kVersionMarkSize bytes
+    const char* other_;  // the same, or none
     Stage& next_;
     std::string pending_;
+    std::string kept_;  // what is left of the current piece
 };
 
-// Hands text to next with its zero bytes removed, a bounded piece at a time; false when
-// next wants no more.
-bool PutZeroFree(std::string_view text, Stage& next) {
-    std::string piece(kPiece, '\0');
+// The two marks as the 16-bit ProductVersion entry heads of a version resource hold them:
+// each letter followed by a zero byte, and the key's terminator before the "5" of the value.
+constexpr std::string_view kVersionEntryBytes =
+    "@\0\x1c\0\x01\0P\0r\0o\0d\0u\0c\0t\0V\0e\0r\0s\0i\0o\0n\0\0\0"
+    "5\0"sv;
+constexpr std::string_view kVersionEntryChars =
+    "@\0\x0e\0\x01\0P\0r\0o\0d\0u\0c\0t\0V\0e\0r\0s\0i\0o\0n\0\0\0"
+    "5\0"sv;
+constexpr std::size_t kVersionEntrySize = kVersionEntryBytes.size();
+// Shorter runs are left to the clean-up itself, which takes them as quickly.
+constexpr std::size_t kShortestEntryRun = 8;
+
+bool IsVersionEntryAt(std::string_view text, std::size_t at) {
+    if (at + kVersionEntrySize > text.size()) {
+        return false;
+    }
+    const char* const bytes = text.data() + at;
+    return std::memcmp(bytes, kVersionEntryBytes.data(), kVersionEntrySize) == 0 ||
+           std::memcmp(bytes, kVersionEntryChars.data(), kVersionEntrySize) == 0;
+}
+
+struct EntryRun {
+    std::size_t begin = 0;
+    std::size_t end = 0;  // just past the last entry head
+};
+
+// A run of such entry heads, zero bytes allowed between them, that begins within one head's
+// length of at. Once zero bytes are gone it is a run of whole marks, which the clean-up
+// removes (the second kind once the first is gone), so it can be left out of the stream.
+std::optional<EntryRun> EntryRunNear(std::string_view text, std::size_t at) {
+    const std::size_t stop = std::min(text.size(), at + kVersionEntrySize);
+    for (std::size_t begin = at; begin < stop; ++begin) {
+        if (text[begin] != '@' || !IsVersionEntryAt(text, begin)) {
+            continue;
+        }
+        EntryRun run{begin, begin + kVersionEntrySize};
+        // The run so far, from its start, is a block of whole heads: where the bytes that
+        // follow repeat such a block, they are whole heads too, and a long run of the same
+        // heads goes by block compares of a block that stays in the cache.
+        std::size_t block = kVersionEntrySize;
+        for (;;) {
+            if (run.end + block <= text.size() &&
+                std::memcmp(text.data() + run.end, text.data() + begin, block) == 0) {
+                run.end += block;
+                if (run.end - begin <= kPiece) {
+                    block = run.end - begin;
+                }
+                continue;
+            }
+            const std::size_t next = SkipZeros(text, run.end, false);
+            if (!IsVersionEntryAt(text, next)) {
+                break;
+            }
+            run.end = next + kVersionEntrySize;
+        }
+        if (run.end - begin >= kShortestEntryRun * kVersionEntrySize) {
+            return run;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Hands text to next with its zero bytes removed, a bounded piece at a time, through piece
+// (kPiece + kKeepSlack bytes, which the caller keeps for all its calls); false when next
+// wants no more. A run of version entry heads, which a hostile file can repeat for
+// gigabytes after the key, is passed over whole.
+bool PutZeroFree(std::string_view text, Stage& next, std::string& piece) {
     for (std::size_t at = SkipZeros(text, 0, false); at < text.size();) {
-        const std::size_t end = std::min(text.size(), at + kPiece);
+        const std::optional<EntryRun> run = EntryRunNear(text, at);
+        const std::size_t end = run ? run->begin : std::min(text.size(), at + kPiece);
         const std::size_t kept = KeepNonZero(text.substr(at, end - at), piece.data());
-        at = end;
         if (kept != 0 && !next.Put(std::string_view(piece).substr(0, kept))) {
             return false;
+        }
+        at = end;
+        if (run) {
+            if (!next.Break()) {
+                return false;
+            }
+            at = run->end;
         }
         at = SkipZeros(text, at, false);
     }
@@ -324,6 +584,8 @@ class ProductCleanup {
         : longest_(longest),
           collector_(longest == kAnyLength ? kAnyLength : std::max(longest, kCommaCutLimit) + 1) {}
     Stage& Input() { return bytes_; }
+    // Feeds the zero-free bytes of text to the input; false when no more is wanted.
+    bool PutZeroFree(std::string_view text) { return mFileScan::PutZeroFree(text, bytes_, piece_); }
     std::optional<std::string> Name() {
         std::string& name = collector_.Text();
         if (name.size() > kCommaCutLimit) {
@@ -335,14 +597,15 @@ class ProductCleanup {
   private:
     std::size_t longest_;
     Collector collector_;
-    MarkRemover chars_{kVersionMarkChars, collector_};
-    MarkRemover bytes_{kVersionMarkBytes, chars_};
+    MarkRemover chars_{kVersionMarkChars, {}, collector_};
+    MarkRemover bytes_{kVersionMarkBytes, kVersionMarkChars, chars_};
+    std::string piece_ = std::string(kPiece + kKeepSlack, '\0');
 };
 
 // The product name from a cut already trimmed (the first approach's).
 std::optional<std::string> CleanProductName(std::string_view cut, std::size_t longest) {
     ProductCleanup cleanup(longest);
-    if (PutZeroFree(cut, cleanup.Input())) {
+    if (cleanup.PutZeroFree(cut)) {
         cleanup.Input().Finish();
     }
     return cleanup.Name();
@@ -357,6 +620,31 @@ struct FallbackName {
 // cleaned. The marker is searched for piece by piece as the cut is read, so a reader of
 // short names stops as soon as it has all it can use. Spaces are held back until a byte
 // that is not one follows them, since the trim takes them away at the end of the cut.
+// The first U+0000 "," U+0000 in text; npos when there is none. In the 16-bit text that a
+// cut runs through, every other byte is zero, so the search goes by the comma, which is
+// rare there. A text with many commas that begin no marker is searched the general way.
+std::size_t FindFallbackClose(std::string_view text) {
+    static_assert(kProductFallbackClose == "\0,\0"sv);
+    constexpr int kMissesBeforeGeneralSearch = 16;
+    std::size_t from = 1;  // no marker's comma stands before this
+    for (int misses = 0; misses < kMissesBeforeGeneralSearch; ++misses) {
+        if (from + 1 >= text.size()) {
+            return std::string_view::npos;
+        }
+        const void* const comma = std::memchr(text.data() + from, ',', text.size() - 1 - from);
+        if (comma == nullptr) {
+            return std::string_view::npos;
+        }
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(comma) - text.data());
+        if (text[at - 1] == '\0' && text[at + 1] == '\0') {
+            return at - 1;
+        }
+        from = at + 1;
+    }
+    const std::size_t found = FindBytes(text.substr(from - 1), kProductFallbackClose);
+    return found == std::string_view::npos ? found : found + from - 1;
+}
+
 FallbackName ProductFallback(std::string_view afterKey, std::size_t longest) {
     ProductCleanup cleanup(longest);
     Stage& input = cleanup.Input();
@@ -365,19 +653,19 @@ FallbackName ProductFallback(std::string_view afterKey, std::size_t longest) {
     FallbackName result;
     std::size_t held = 0;
     bool more = true;
-    for (std::size_t at = std::min(afterKey.find_first_not_of(' '), end); more && at < end;) {
+    for (std::size_t at = FirstNotSpace(afterKey); more && at < end;) {
         const std::size_t pieceEnd = std::min(end, at + kPiece);
-        const std::size_t close = FindBytes(
-            afterKey.substr(at, std::min(end, pieceEnd + markerTail) - at), kProductFallbackClose);
+        const std::size_t close =
+            FindFallbackClose(afterKey.substr(at, std::min(end, pieceEnd + markerTail) - at));
         result.closed = close != std::string_view::npos;
         const std::size_t stop = result.closed ? at + close : pieceEnd;
         const std::string_view raw = afterKey.substr(at, stop - at);
-        const std::size_t lastSolid = raw.find_last_not_of(' ');
-        if (lastSolid == std::string_view::npos) {
+        const std::size_t pastSolid = PastLastSolid(raw, Padding::Spaces);
+        if (pastSolid == 0) {
             held += raw.size();
         } else {
-            more = PutSpaces(held, input) && PutZeroFree(raw.substr(0, lastSolid + 1), input);
-            held = raw.size() - lastSolid - 1;
+            more = PutSpaces(held, input) && cleanup.PutZeroFree(raw.substr(0, pastSolid));
+            held = raw.size() - pastSolid;
         }
         at = result.closed ? end : stop;
     }
@@ -393,7 +681,10 @@ std::optional<std::string> InternalNameFrom(std::string_view scanText, std::size
     if (keyAt == std::string_view::npos) {
         return Wanted({}, longest);
     }
-    const std::string_view afterKey = scanText.substr(keyAt + kInternalNameKey.size());
+    std::string_view afterKey = scanText.substr(keyAt + kInternalNameKey.size());
+    // Every cut is trimmed of the spaces that open it, and no closing marker begins with a
+    // space: a run of them after the key is passed over once, here, not by each step.
+    afterKey.remove_prefix(FirstNotSpace(afterKey));
     // The first approach runs where "<" U+0000 occurs anywhere in the text. The limit counts
     // the zero bytes of the cut: a 16-bit name of up to 31 characters with its padding fits,
     // a cut that ran past the entry does not. A marker ahead of the key counts for the test
@@ -419,7 +710,10 @@ std::optional<std::string> ProductNameFrom(std::string_view scanText, std::size_
     if (keyAt == std::string_view::npos) {
         return Wanted({}, longest);
     }
-    const std::string_view afterKey = scanText.substr(keyAt + kProductNameKey.size());
+    std::string_view afterKey = scanText.substr(keyAt + kProductNameKey.size());
+    // Every cut is trimmed of the spaces that open it, and no closing marker begins with a
+    // space: a run of them after the key is passed over once, here, not by each step.
+    afterKey.remove_prefix(FirstNotSpace(afterKey));
     // Whether U+0014 occurs anywhere, once it has been needed.
     std::optional<bool> presence;
     // The first approach keeps at most 64 bytes once its tail of five is cut: a cut of 70

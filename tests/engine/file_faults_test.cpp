@@ -529,7 +529,7 @@ TEST(ScanFileMemory, ReadersTakeNoCopyOfTheFile) {
     const Case cases[] = {
         {"product key, 0x14 last", productKey, "\x14", "a"},
         {"product key, comma marker last", productKey, "\0,\0"s, "a"},
-        {"product key over zero bytes", productKey + "\0a", "\x14", "\0"s},
+        {"product key over zero bytes", productKey + "\0a"s, "\x14", "\0"s},
         {"product key over spaces", productKey, "\x14", " "},
         {"product key over version marks", productKey, "\x14", versionMark},
         {"internal key, its markers last", internalKey, "<\0"s, "a"},
@@ -541,12 +541,16 @@ TEST(ScanFileMemory, ReadersTakeNoCopyOfTheFile) {
     // Each file is written a piece at a time: the child shares the test's memory, and a
     // whole copy of the content there (or in a sanitizer's quarantine of freed blocks)
     // would count as the child's.
-    const auto write = [&dir](const std::string& head, const std::string& fill,
-                              const std::string& tail) {
+    // One block for the pieces of every file, made once: a sanitizer's quarantine keeps
+    // every freed block, and the blocks of each file would add up across the cases.
+    std::string piece;
+    piece.reserve((std::size_t{1} << 20) + 64);
+    const auto write = [&dir, &piece](const std::string& head, const std::string& fill,
+                                      const std::string& tail) {
         const auto path = dir.Path() / "scanned.exe";
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << head;
-        std::string piece;
+        piece.clear();
         while (piece.size() < (std::size_t{1} << 20)) {
             piece += fill;
         }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Reference.h"
 #include "ScanPass.h"
 #include "StringTable.h"
 #include "VersionKeys.h"
@@ -161,6 +162,16 @@ TEST(VersionReaders, EachRuleAtItsEdge) {
     while (marks.size() < 150000) {
         marks += "@\x1c\x01ProductVersion5@\x0e\x01ProductVersion5";
     }
+    // The same marks as 16-bit ProductVersion entry heads, both kinds in no regular order
+    // and zero padding between some, as the clean-up takes whole runs of them at once.
+    const auto heads = [](std::size_t size) {
+        std::string text;
+        for (int i = 0; text.size() < size; ++i) {
+            text += "@\0"s + (i % 3 == 0 ? "\x0e" : "\x1c") + "\0\x01\0"s +
+                    Utf16("ProductVersion") + "\0\0"s + Utf16("5") + (i % 5 == 0 ? "\0\0"s : "");
+        }
+        return text;
+    };
     struct Case {
         const char* name;
         std::string text, product, internal;
@@ -195,6 +206,13 @@ TEST(VersionReaders, EachRuleAtItsEdge) {
          productKey + "H" + std::string(65531, '\0') + std::string(8, ' ') + "i\0,\0"s,
          "H        i", ""},
         {"version marks across piece seams", productKey + "Hi" + marks + "!\0,\0"s, "Hi!", ""},
+        {"16-bit entry heads across piece seams", productKey + "Hi" + heads(150000) + "!\0,\0"s,
+         "Hi!", ""},
+        // A run of heads stands between the halves of a mark: each goes on its own, and the
+        // halves joined after it are a mark no longer looked for.
+        {"a run of heads inside a mark",
+         productKey + "Hi@\x1c\x01Product" + heads(4000) + "Version5!\0,\0"s,
+         "Hi@\x1c\x01ProductVersion5!", ""},
         // The first mark goes first: taking it out can make the second, which then goes too.
         {"removing one mark makes the other",
          productKey + "Hi@\x0e\x01Product@\x1c\x01ProductVersion5Version5!\0,\0"s, "Hi!", ""},
@@ -203,6 +221,7 @@ TEST(VersionReaders, EachRuleAtItsEdge) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(mFileScan::GetProductName(c.text), c.product);
         EXPECT_EQ(mFileScan::GetInternalName(c.text), c.internal);
+        EXPECT_EQ(tarnovel::reference::GetProductName(c.text), c.product);
     }
 }
 
