@@ -270,18 +270,24 @@ std::size_t KeepNonZero(std::string_view text, char* out) {
 // text with its zero bytes removed, when that is wanted (see Wanted). The result is sized
 // by the bytes kept, not by the cut: a cut that runs through a long run of zero bytes to the
 // end of the file keeps next to nothing of it.
+// The bytes of text that are not zero, in order, when there are at most `most` of them:
+// gathered in the one walk that counts them.
+std::optional<std::string> NonZeroBytes(std::string_view text, std::size_t most) {
+    std::string kept;
+    for (std::size_t at = SkipZeros(text, 0, false); at < text.size();
+         at = SkipZeros(text, at + 1, false)) {
+        if (kept.size() == most) {
+            return std::nullopt;
+        }
+        kept.push_back(text[at]);
+    }
+    return kept;
+}
+
 std::optional<std::string> ZeroFree(std::string_view text, std::size_t longest) {
     if (longest != kAnyLength) {
-        // One walk: the bytes are gathered as they are counted.
-        std::string name;
-        for (std::size_t at = SkipZeros(text, 0, false); at < text.size();
-             at = SkipZeros(text, at + 1, false)) {
-            if (name.size() == longest) {
-                return std::nullopt;
-            }
-            name.push_back(text[at]);
-        }
-        return Wanted(std::move(name), longest);
+        std::optional<std::string> name = NonZeroBytes(text, longest);
+        return name ? Wanted(std::move(*name), longest) : std::nullopt;
     }
     const std::size_t kept = CountNonZero(text, kAnyLength);
     std::string result(kept + kKeepSlack, '\0');
@@ -726,13 +732,15 @@ std::optional<std::string> ProductNameFrom(std::string_view scanText, std::size_
         // Zero bytes go before leading spaces, so the spaces and zeros at the start are
         // skipped together; what is left counts without its zero bytes.
         const std::string_view cut = CutTail(Trim(afterKey.substr(0, *end)));
-        const std::string_view name = cut.substr(SkipZeros(cut, 0, true));
-        if (CountNonZero(name, kFirstApproachLimit + 1) <= kFirstApproachLimit) {
+        // The bytes that are not zero are gathered as they are counted: the clean-up then
+        // has at most 64 of them, not a cut that may run through the rest of the file.
+        if (const std::optional<std::string> name =
+                NonZeroBytes(cut.substr(SkipZeros(cut, 0, true)), kFirstApproachLimit)) {
             if (!presence) {
                 presence = Contains(scanText, kProductPresence);
             }
             if (*presence) {
-                return CleanProductName(name, longest);
+                return CleanProductName(*name, longest);
             }
         }
     }
