@@ -8,6 +8,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <optional>
 #include <regex>
@@ -148,6 +149,74 @@ TEST(Program, ItsManifestAsksForCommonControls6PerMonitorDpiLongPathsAndNoElevat
     ASSERT_TRUE(level.has_value());
     EXPECT_EQ(level->Attribute("level"), "asInvoker");
     EXPECT_EQ(level->Attribute("uiAccess").value_or("false"), "false");
+
+    // The versions of Windows it is made and tested for: Windows 10 and 11 share one id.
+    // Without it Windows treats the program as one of Windows 8's time.
+    const std::optional<Element> compatibility = Find(*manifest, "compatibility");
+    ASSERT_TRUE(compatibility.has_value()) << "no compatibility section";
+    EXPECT_EQ(compatibility->Attribute("xmlns"),
+              std::string("urn:schemas-microsoft-com:compatibility.v1"));
+    const std::optional<Element> supported = Find(compatibility->text, "supportedOS");
+    ASSERT_TRUE(supported.has_value());
+    EXPECT_EQ(supported->Attribute("Id"), "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}");
+}
+
+// The headers of the program file, as the loader reads them.
+struct ImageHeaders {
+    IMAGE_FILE_HEADER file{};
+    IMAGE_OPTIONAL_HEADER64 optional{};
+};
+
+std::optional<ImageHeaders> HeadersOf(const std::wstring& program) {
+    HANDLE file = ::CreateFileW(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    std::vector<unsigned char> start(4096);
+    DWORD read = 0;
+    const bool ok =
+        ::ReadFile(file, start.data(), static_cast<DWORD>(start.size()), &read, nullptr) != FALSE;
+    ::CloseHandle(file);
+    IMAGE_DOS_HEADER dos{};
+    if (!ok || read < sizeof dos) {
+        return std::nullopt;
+    }
+    std::memcpy(&dos, start.data(), sizeof dos);
+    const auto at = static_cast<std::size_t>(dos.e_lfanew);
+    if (dos.e_magic != IMAGE_DOS_SIGNATURE || at + sizeof(DWORD) + sizeof(ImageHeaders) > read) {
+        return std::nullopt;
+    }
+    ImageHeaders headers;
+    std::memcpy(&headers.file, start.data() + at + sizeof(DWORD), sizeof headers.file);
+    std::memcpy(&headers.optional, start.data() + at + sizeof(DWORD) + sizeof headers.file,
+                sizeof headers.optional);
+    return headers;
+}
+
+TEST(Program, ItsHeadersNameWindows10AndTheTimeOfTheSourcesNotOfTheBuild) {
+    const std::optional<ImageHeaders> headers = HeadersOf(ProgramPath());
+    ASSERT_TRUE(headers.has_value()) << "no PE headers in the program";
+    ASSERT_EQ(headers->optional.Magic, IMAGE_NT_OPTIONAL_HDR64_MAGIC);
+    EXPECT_EQ(headers->optional.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+    struct Version {
+        const char* name;
+        WORD major;
+        WORD minor;
+    };
+    const Version versions[] = {
+        {"subsystem", headers->optional.MajorSubsystemVersion,
+         headers->optional.MinorSubsystemVersion},
+        {"operating system", headers->optional.MajorOperatingSystemVersion,
+         headers->optional.MinorOperatingSystemVersion},
+    };
+    for (const Version& version : versions) {
+        SCOPED_TRACE(version.name);
+        EXPECT_EQ(version.major, 10);
+        EXPECT_EQ(version.minor, 0);
+    }
+    // Two builds of the same commit link the same bytes.
+    EXPECT_EQ(headers->file.TimeDateStamp, static_cast<DWORD>(TARNOVEL_TEST_SOURCE_DATE_EPOCH));
 }
 
 // ---- The running program ----------------------------------------------------------------
