@@ -30,9 +30,9 @@ TARNOVEL_SANITIZER_PACKAGES=(clang-14 libclang-rt-14-dev)
 
 # Packages to cross-build the engine, the window and their tests for Windows and run them
 # under wine, the window's on a virtual X display; the list images are rendered from SVG;
-# the installer is made with NSIS.
+# the installer is made with NSIS; the engine's tests run in French and Japanese locales too.
 TARNOVEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xauth nsis
-                           librsvg2-bin imagemagick)
+                           librsvg2-bin imagemagick locales)
 
 tarnovel_missing_packages() {
     local missing=() package

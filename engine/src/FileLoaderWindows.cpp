@@ -35,13 +35,48 @@ void ScanBuffer::Release() noexcept {
 
 namespace {
 
-std::string SystemReason(DWORD error) {
-    std::string reason = std::system_category().message(static_cast<int>(error));
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                               reason.back() == '.' || reason.back() == ' ')) {
-        reason.pop_back();
+// The system's words for an error in a language: the user's (LANG_NEUTRAL,
+// SUBLANG_DEFAULT), or 0 for the first the system has of the neutral, the user's, the
+// system's and U.S. English. They come as UTF-16 and go on as UTF-8, less the line end and
+// full stop the system ends them with; empty where there are none. The narrow texts would
+// be in the ANSI code page, which the report shows as stray bytes outside English.
+std::string SystemText(DWORD error, DWORD language) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (text == nullptr) {
+        return {};
     }
-    return reason;
+    std::wstring_view reason(text, length);
+    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
+                               reason.back() == L'.' || reason.back() == L' ')) {
+        reason.remove_suffix(1);
+    }
+    std::string utf8 = Narrow(reason);
+    LocalFree(text);
+    return utf8;
+}
+
+std::string SystemText(DWORD error) {
+    std::string text = SystemText(error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT));
+    return text.empty() ? SystemText(error, 0) : text;
+}
+
+std::string SystemReason(DWORD error) {
+    std::string reason = SystemText(error);
+    // Where the system has no words at all, the run-time's, which are then its own
+    // ASCII ones ("Unknown error code").
+    return reason.empty() ? std::system_category().message(static_cast<int>(error)) : reason;
+}
+
+// A folder's reason. Windows refuses to open one as a file with "Access is denied", which
+// names another fault; its words for an operation a folder does not support say what is
+// the matter. Where the system has none for that (wine), the words of the POSIX loader.
+std::string FolderReason() {
+    constexpr DWORD kDirectoryNotSupported = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
+    std::string reason = SystemText(kDirectoryNotSupported);
+    return reason.empty() ? "Is a directory" : reason;
 }
 
 ReadOutcome ReadSome(void* file, char* buffer, std::size_t count) {
@@ -245,6 +280,21 @@ LoadResult LoadWholeFile(std::string_view path) {
         return result;
     }
     const std::wstring openPath = ToOpen(widePath, fullPath);
+    // What the path names is looked at before it is opened, as the POSIX loader looks at
+    // the type: a folder says it is one, and a device that its name did not give away is
+    // no file. A path that cannot be looked at is opened all the same, for the system's
+    // reason.
+    const DWORD attributes = GetFileAttributesW(openPath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            result.failure = LoadFailure{LoadStep::NotRegular, FolderReason()};
+            return result;
+        }
+        if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+            result.failure = LoadFailure{LoadStep::NotRegular, {}};
+            return result;
+        }
+    }
     if (loaderSeams.beforeOpen != nullptr) {
         const std::string pathText(path);
         loaderSeams.beforeOpen(pathText.c_str());

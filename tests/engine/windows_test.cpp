@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -80,25 +83,83 @@ TEST(Windows, NonAsciiFileNamesOpen) {
     }
 }
 
-// The system's own words for an error, as FormatMessage gives them, less the full stop
-// and line end: Windows and wine word them differently, both name the same error.
-std::string SystemText(DWORD error) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
+// The system's own words for an error in a language, as FormatMessageW gives them and
+// converted to UTF-8, less the full stop and line end: Windows and wine word them
+// differently, both name the same error. Empty where the system has no words.
+std::string SystemText(DWORD error, LANGID language) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string reason(text, length);
+        nullptr, error, language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring wide(text != nullptr ? text : L"", length);
     LocalFree(text);
-    while (!reason.empty() &&
-           std::string_view("\r\n. ").find(reason.back()) != std::string_view::npos) {
-        reason.pop_back();
+    while (!wide.empty() &&
+           std::wstring_view(L"\r\n. ").find(wide.back()) != std::wstring_view::npos) {
+        wide.pop_back();
     }
-    return reason;
+    std::string utf8(
+        static_cast<std::size_t>(WideCharToMultiByte(
+            CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr)),
+        '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                        static_cast<int>(utf8.size()), nullptr, nullptr);
+    return utf8;
 }
 
+// In the user's language, or the first the system has (language 0) where it has none.
+std::string SystemText(DWORD error) {
+    const std::string text = SystemText(error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT));
+    return text.empty() ? SystemText(error, 0) : text;
+}
+
+// A folder's reason: the system's words for an operation a folder does not support, or,
+// where it has none (wine), the words the POSIX loader gives.
+std::string FolderText() {
+    constexpr DWORD kDirectoryNotSupported = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
+    const std::string text = SystemText(kDirectoryNotSupported);
+    return text.empty() ? "Is a directory" : text;
+}
+
+// Text fit for the status line: valid UTF-8, and none of the marks a wrong conversion
+// leaves: U+FFFD, a byte shown as \xNN, "?" for a character the code page lacks.
+void ExpectReadableText(const std::string& text) {
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                  static_cast<int>(text.size()), nullptr, 0) == 0,
+              text.empty())
+        << "not UTF-8: " << text;
+    for (const std::string_view mark : {"\xEF\xBF\xBD", "\\x", "?"}) {
+        EXPECT_EQ(text.find(mark), std::string::npos) << text;
+    }
+}
+
+// Holds a file open with no sharing at all, as a program that locks its file does.
+class LockedFile {
+  public:
+    explicit LockedFile(const std::filesystem::path& path)
+        : file_(CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+    ~LockedFile() {
+        if (file_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(file_);
+        }
+    }
+    [[nodiscard]] bool Held() const { return file_ != INVALID_HANDLE_VALUE; }
+
+  private:
+    HANDLE file_;
+};
+
+// Run in the user's language as well: scripts/test-windows runs this in French and in
+// Japanese too, where the system's words are far from ASCII.
 TEST(Windows, UnreadablePathsEndWithANamedFailure) {
     TempDir dir;
     const std::string regular = Utf8(dir.Write("a.exe", "x"));
+    const auto lockedPath = dir.Write("locked.exe", "UPX!");
+    const LockedFile locked(lockedPath);
+    ASSERT_TRUE(locked.Held()) << GetLastError();
+    std::filesystem::create_directory(dir.Path() / "folder.exe");
     struct Case {
         std::string path;
         std::string reason;
@@ -106,7 +167,13 @@ TEST(Windows, UnreadablePathsEndWithANamedFailure) {
     const Case cases[] = {
         {Utf8(dir.Path() / "missing.exe"), SystemText(ERROR_FILE_NOT_FOUND)},
         {Utf8(dir.Path() / "missing" / "x.exe"), SystemText(ERROR_PATH_NOT_FOUND)},
-        {Utf8(dir.Path()), SystemText(ERROR_ACCESS_DENIED)},  // a directory
+        {Utf8(lockedPath), SystemText(ERROR_SHARING_VIOLATION)},
+        // Folders, however they are named, are looked at before anything opens them.
+        {Utf8(dir.Path()), FolderText()},
+        {Utf8(dir.Path() / "folder.exe"), FolderText()},
+        {Utf8(dir.Path() / "folder.exe") + "\\", FolderText()},
+        {Utf8(dir.Path() / "folder.exe" / "."), FolderText()},
+        {"C:\\", FolderText()},
         {regular + "\\b", SystemText(ERROR_PATH_NOT_FOUND)},
         {"NUL", "Not A Regular File"},
         // CreateFileW reads a path only up to a NUL character: the first would open the
@@ -116,9 +183,11 @@ TEST(Windows, UnreadablePathsEndWithANamedFailure) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
+        ASSERT_FALSE(c.reason.empty());
         EXPECT_EQ(Scan(c.path),
                   (std::vector<std::string>{"SetStatus|Loading Program Into Temp",
                                             "SetStatus|Unable To Read File: " + c.reason}));
+        ExpectReadableText(c.reason);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing.exe"));
 }
@@ -140,6 +209,30 @@ TEST(Windows, FileHeldOpenByAWriterIsRead) {
     found[0] = true;
     ExpectSameTrace(Scan(Utf8(path)), ExpectedScan(Utf8(path), found));
     CloseHandle(writer);
+}
+
+// Where TARNOVEL_TEST_LANGUAGE names a language (scripts/test-windows runs the failure
+// tests in French and Japanese), the user's language is that one, and the system's words
+// in it are not the English ones, so that the failures above were read in it.
+TEST(Windows, FailuresAreNamedInTheUsersLanguage) {
+    const char* wanted = std::getenv("TARNOVEL_TEST_LANGUAGE");
+    if (wanted == nullptr) {
+        GTEST_SKIP() << "runs where TARNOVEL_TEST_LANGUAGE names a language";
+    }
+    const std::string language = wanted;
+    const LANGID primary = language == "fr" ? LANG_FRENCH : language == "ja" ? LANG_JAPANESE : 0;
+    ASSERT_NE(primary, 0) << "no such language here: " << language;
+    EXPECT_EQ(PRIMARYLANGID(GetUserDefaultUILanguage()), primary);
+    const std::string english =
+        SystemText(ERROR_ACCESS_DENIED, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    const std::string own = SystemText(ERROR_ACCESS_DENIED);
+    EXPECT_NE(own, english);
+    ExpectReadableText(own);
+    // Far from ASCII: the words of either language hold characters that the ANSI code
+    // page of the other cannot carry.
+    EXPECT_TRUE(std::any_of(own.begin(), own.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80;
+    })) << own;
 }
 
 // ---- Devices and look-alikes -----------------------------------------------------------

@@ -432,6 +432,13 @@ std::wstring SystemText(DWORD error) {
     return words;
 }
 
+// A folder says it is one: in the system's words for an operation a folder does not
+// support, or the POSIX loader's where the system has none (wine).
+std::wstring FolderText() {
+    const std::wstring text = SystemText(336);  // ERROR_DIRECTORY_NOT_SUPPORTED
+    return text.empty() ? L"Is a directory" : text;
+}
+
 // A path that names nothing readable goes to the scan as any other: the list that the Scan
 // command emptied stays empty, the status line names the failure in the system's words, no
 // message comes up and the box keeps the path.
@@ -444,12 +451,12 @@ TEST_F(Form1Window, AnUnreadablePathLeavesTheListEmptyAndTheStatusNamesWhy) {
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
     struct Case {
         std::wstring path;
-        DWORD error;
+        std::wstring reason;
     };
     const Case cases[] = {
-        {(dir_.Path() / "missing.exe").wstring(), ERROR_FILE_NOT_FOUND},
-        {dir_.Path().wstring(), ERROR_ACCESS_DENIED},  // a folder
-        {locked, ERROR_SHARING_VIOLATION},
+        {(dir_.Path() / "missing.exe").wstring(), SystemText(ERROR_FILE_NOT_FOUND)},
+        {dir_.Path().wstring(), FolderText()},
+        {locked, SystemText(ERROR_SHARING_VIOLATION)},
     };
     HHOOK hook = ::SetWindowsHookExW(WH_CBT, AnswerMessageBox, nullptr, ::GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
@@ -459,7 +466,7 @@ TEST_F(Form1Window, AnUnreadablePathLeavesTheListEmptyAndTheStatusNamesWhy) {
         ASSERT_EQ(ItemCount(List()), static_cast<int>(FixtureReport().size()));
         Scan(unreadable.path);
         EXPECT_EQ(StatusText(Control(D::kStatusBar1)),
-                  L"Unable To Read File: " + SystemText(unreadable.error));
+                  L"Unable To Read File: " + unreadable.reason);
         EXPECT_EQ(ItemCount(List()), 0);
         EXPECT_TRUE(form_->Rows().empty());
         EXPECT_EQ(Win32Forms::WindowText(Control(D::kText1)), unreadable.path);
