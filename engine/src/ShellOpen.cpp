@@ -19,28 +19,11 @@ namespace mFileScan {
 
 #ifdef _WIN32
 
-namespace {
-
-// The shell's narrow entry point takes the system's ANSI code page.
-std::string ToAnsi(std::string_view utf8) {
-    const std::wstring wide = tarnovel::detail::Widen(utf8);
-    if (wide.empty()) {
-        return {};
-    }
-    const int wideLength = static_cast<int>(wide.size());
-    const int ansiLength =
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    std::string ansi(static_cast<std::size_t>(ansiLength), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, ansi.data(), ansiLength, nullptr,
-                        nullptr);
-    return ansi;
-}
-
-}  // namespace
-
+// The wide entry point: the narrow one takes the ANSI code page, which turns every
+// character it lacks into "?" and so opens another name or none.
 void ShellOpen(std::string_view target) {
-    const std::string file = ToAnsi(target);
-    ShellExecuteA(nullptr, "Open", file.c_str(), "", "", SW_SHOWNORMAL);
+    const std::wstring file = tarnovel::detail::Widen(target);
+    ShellExecuteW(nullptr, L"Open", file.c_str(), L"", L"", SW_SHOWNORMAL);
 }
 
 #else

@@ -547,39 +547,46 @@ std::string ReadWhenThere(const std::filesystem::path& file, std::chrono::millis
 // back at once: the program it starts waits for "go" before it is done, so a ShellOpen that
 // waited for it would come back only after its 20 seconds, with "done" already there.
 TEST(Windows, ShellOpenStartsTheTargetWithoutWaitingForIt) {
-    TempDir dir;
-    // Spaces and a character the command shell gives a meaning to, all part of one name.
-    const std::filesystem::path folder = dir.Path() / "Open Me & See";
-    std::filesystem::create_directory(folder);
-    const std::filesystem::path program = folder / "helper.exe";
-    std::filesystem::copy_file(BesideTheTests(L"shell_open_helper.exe"), program);
+    // Spaces and a character the command shell gives a meaning to, all part of one name;
+    // and characters that no ANSI code page holds all of (Cyrillic, kana, a check mark).
+    for (const std::filesystem::path& name :
+         {std::filesystem::path(L"Open Me & See"),
+          std::filesystem::path(L"\u041e\u0442\u043a\u0440\u043e\u0439 \u958b\u304f \u2713")}) {
+        SCOPED_TRACE(Utf8(name));
+        TempDir dir;
+        const std::filesystem::path folder = dir.Path() / name;
+        std::filesystem::create_directory(folder);
+        const std::filesystem::path program = folder / "helper.exe";
+        std::filesystem::copy_file(BesideTheTests(L"shell_open_helper.exe"), program);
 
-    const auto before = std::chrono::steady_clock::now();
-    mFileScan::ShellOpen(Utf8(program));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
-    EXPECT_FALSE(std::filesystem::exists(folder / "done"));
+        const auto before = std::chrono::steady_clock::now();
+        mFileScan::ShellOpen(Utf8(program));
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
+        EXPECT_FALSE(std::filesystem::exists(folder / "done"));
 
-    const std::string started = ReadWhenThere(folder / "started", 15s);
-    std::istringstream lines(started);
-    std::string path;
-    DWORD id = 0;
-    lines >> std::ws;
-    std::getline(lines, path);
-    lines >> id;
-    EXPECT_FALSE(started.empty()) << "the program did not start within 15 seconds";
-    EXPECT_EQ(path, Utf8(program));
-    // Opened while it still waits for "go", so the id cannot be another process's yet.
-    HANDLE process = id != 0 ? OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id) : nullptr;
+        const std::string started = ReadWhenThere(folder / "started", 15s);
+        std::istringstream lines(started);
+        std::string path;
+        DWORD id = 0;
+        lines >> std::ws;
+        std::getline(lines, path);
+        lines >> id;
+        EXPECT_FALSE(started.empty()) << "the program did not start within 15 seconds";
+        EXPECT_EQ(path, Utf8(program));
+        // Opened while it still waits for "go", so the id cannot be another process's yet.
+        HANDLE process =
+            id != 0 ? OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id) : nullptr;
 
-    std::ofstream(folder / "go").put('\n');
-    if (process != nullptr) {
-        if (WaitForSingleObject(process, 15000) != WAIT_OBJECT_0) {
-            ADD_FAILURE() << "the program did not end";
-            TerminateProcess(process, 1);
-            WaitForSingleObject(process, 5000);
+        std::ofstream(folder / "go").put('\n');
+        if (process != nullptr) {
+            if (WaitForSingleObject(process, 15000) != WAIT_OBJECT_0) {
+                ADD_FAILURE() << "the program did not end";
+                TerminateProcess(process, 1);
+                WaitForSingleObject(process, 5000);
+            }
+            CloseHandle(process);
+            EXPECT_TRUE(std::filesystem::exists(folder / "done"));
         }
-        CloseHandle(process);
-        EXPECT_TRUE(std::filesystem::exists(folder / "done"));
     }
 }
 
