@@ -1,6 +1,7 @@
 // The scan driver: one call of ScanFile is one scan from start to end.
 #include "tarnovel/mReport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -17,9 +18,6 @@ using tarnovel::detail::CheckEntry;
 using tarnovel::detail::kChecks;
 using tarnovel::detail::kReportTexts;
 using tarnovel::detail::NameRowEntry;
-
-constexpr int kOptionColumn = 1;
-constexpr int kStatusColumn = 2;
 
 // A name is shown when it has 1 to 31 bytes as read from the file; a longer one is the
 // reader running past its entry rather than a name.
@@ -150,6 +148,51 @@ std::string ReadFailureText(const tarnovel::detail::LoadFailure& failure) {
 }
 
 }  // namespace
+
+void ListRules::ClearRows() {
+    rows_.clear();
+    rowRefused_ = false;
+}
+
+std::string ListRules::InsertRowAtTop(std::string_view key, int icon) {
+    const bool repeated =
+        std::any_of(rows_.begin(), rows_.end(), [key](const Row& row) { return row.key == key; });
+    rowRefused_ = repeated || icon < 1 || icon > iconCount_;
+    if (rowRefused_) {
+        return "row \"" + std::string(key) + "\" with icon " + std::to_string(icon) +
+               " refused: " + (repeated ? "the key is in the list already" : "no such icon");
+    }
+    rows_.push_back(Row{std::string(key), {}, {}});
+    return {};
+}
+
+std::string ListRules::SubItem(int column) const {
+    if (column != kOptionColumn && column != kStatusColumn) {
+        return "a call on sub-item " + std::to_string(column) +
+               " refused: there are sub-items 1 and 2";
+    }
+    if (rowRefused_) {
+        return std::string(kQuiet);
+    }
+    if (rows_.empty()) {
+        return "a sub-item call with no row in the list; refused";
+    }
+    return {};
+}
+
+std::string ListRules::AddSubItem(int column, std::string_view key) {
+    std::string refusal = SubItem(column);
+    if (!refusal.empty()) {
+        return refusal;
+    }
+    Row& top = rows_.back();
+    const std::string& other = column == kOptionColumn ? top.statusKey : top.optionKey;
+    if (other == key) {
+        return "sub-item \"" + std::string(key) + "\" refused: its row holds the key already";
+    }
+    (column == kOptionColumn ? top.optionKey : top.statusKey) = key;
+    return {};
+}
 
 void WriteRow(ReportView& view, const ReportRow& row) {
     view.InsertRowAtTop(row.Key, row.Icon);

@@ -17,14 +17,18 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
+#include <bitset>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "ExpectedReport.h"
 #include "Form1.h"
 #include "MsgBox.h"
+#include "RecordingView.h"
 #include "StringTable.h"
 #include "TempDir.h"
+#include "ViewConformance.h"
 #include "WindowTestSupport.h"
 #include "tarnovel/mReport.h"
 
@@ -36,16 +40,6 @@ using tarnovel::testing::TwipsRect;
 namespace {
 
 const QString kWebSiteLine = QStringLiteral("Web Site: ") + QStringLiteral(TARNOVEL_TEST_WEBSITE);
-
-// One row of ListView1 as the user reads it, with the keys it keeps.
-struct Row {
-    QString key;
-    int icon;
-    QString option, optionTip;
-    QString status;
-    bool bold;
-    std::optional<QColor> statusColour;
-};
 
 // The fixture: four counted findings, the Visual Basic mark and both names.
 std::string FixtureBytes() {
@@ -59,65 +53,13 @@ std::string FixtureBytes() {
            "Winsock|EOptions String|Yahoo! User ID|MSVBVM60.DLL";
 }
 
-// What the fixture's report shows, top row first.
-QList<Row> FixtureReport(const QString& path) {
-    const QColor blue(0, 0, 255), steel(49, 105, 182), red(255, 0, 0);
-    return {
-        {"Report", 5, path, "4 Item(s) Found", "4 Item(s)", true, {}},
-        {"VBApp", 8, "Visual Basic Application", "Program Is A Visual Basic Application", "Yes",
-         true, blue},
-        {"Product",
-         7,
-         "Product Name: Harbor Ledger",
-         "Product Name: Harbor Ledger",
-         "Information",
-         true,
-         {}},
-        {"Internal",
-         7,
-         "Internal Name: hbledger",
-         "Internal Name: hbledger",
-         "Information",
-         true,
-         {}},
-        {"WinRun", 1, "Windows Startup Not Found", path, "Clean", false, {}},
-        {"Login", 1, "Yahoo! HTTP Login Not Found", path, "Clean", false, {}},
-        {"YahooDir", 1, "Default Yahoo! Directory Call  Not Found", path, "Clean", false, {}},
-        {"Browser", 1, "WebBrowser Control Not Found", path, "Clean", false, {}},
-        {"User ID", 8, "Yahoo! User ID Query Found",
-         "Program Does A Registry Query For The Default Yahoo! User Name", "Found", true, steel},
-        {"Magic", 1, "Magic Password Stealer Not Found", path, "Clean", false, {}},
-        {"EOptions", 2, "EOptions Query Found", "Program Decrypts Saved Yahoo! User Name Passwords",
-         "Infected", true, red},
-        {"Registrydll", 1, "Registry DLL Not Found", path, "Clean", false, {}},
-        {"Registry", 1, "Yahoo Registry Query Not Found", path, "Clean", false, {}},
-        {"InternetApp",
-         1,
-         "Internet Application Shell Not Found",
-         "Shelling Internet Application is a more secrative way to hide Internet Controls, May Be "
-         "Harmfull",
-         "Clean",
-         false,
-         {}},
-        {"Winsck", 8, "Winsock Library Found",
-         "Program Is an Internet Application, Uses MSWINSOCK.OCX", "Found", true, steel},
-        {"MSINET",
-         1,
-         "MSINET Control Not Found",
-         "MSINET Is Used With Programs For Internet Transfer Controls, May Be Harmfull",
-         "Clean",
-         false,
-         {}},
-        {"ASPACK",
-         1,
-         "ASPACK Compression Not Found",
-         "ASPACK Is A Compresion Program, May or may not be Dangerous",
-         "Clean",
-         false,
-         {}},
-        {"UPX", 8, "UPX Compression Found",
-         "UPX Is A Compresion Program, May or may not be Dangerous", "Found", true, blue},
-    };
+// What the fixture's report shows, top row first: the report the engine tests expect of a
+// file with these findings and names.
+std::vector<tarnovel::testing::ShownRow> FixtureReport(const QString& path) {
+    std::bitset<15> found;  // in scan order: UPX, Winsock, EOptions, User ID, VBApp
+    found.set(0).set(3).set(7).set(9).set(14);
+    return tarnovel::testing::ShownRowsOf(
+        tarnovel::testing::ExpectedScan(path.toStdString(), found, "hbledger", "Harbor Ledger"));
 }
 
 }  // namespace
@@ -144,7 +86,7 @@ class Form1Test : public QObject {
     void scanShowsTheReportNewestFirst();
     void eachScanStartsFromAnEmptyList();
     void scanDrawsTheWholeWindowFirst();
-    void aScanThatBreaksTheListsRulesCostsOnlyItsRows();
+    void callsThatBreakTheListsRulesAreRefused();
     void emptyPathShowsTheMessageWithTheWindowHidden();
     void blankPathIsScanned();
     void aboutShowsItsMessage();
@@ -173,7 +115,7 @@ class Form1Test : public QObject {
     }
     QString Status() const { return Control<QLabel>("StatusPanel1")->text(); }
     void Scan(const QString& path);
-    void CompareList(const QList<Row>& expected) const;
+    void CompareList(const std::vector<tarnovel::testing::ShownRow>& expected) const;
 
     std::unique_ptr<Form1> form;
     std::unique_ptr<TempDir> dir;
@@ -212,39 +154,44 @@ void Form1Test::Scan(const QString& path) {
     Action("scan")->trigger();
 }
 
-void Form1Test::CompareList(const QList<Row>& expected) const {
+void Form1Test::CompareList(const std::vector<tarnovel::testing::ShownRow>& expected) const {
     const auto* list = Control<QTreeWidget>("ListView1");
-    QCOMPARE(list->topLevelItemCount(), expected.size());
-    for (int index = 0; index < expected.size(); ++index) {
-        const Row& row = expected[index];
+    QCOMPARE(list->topLevelItemCount(), static_cast<int>(expected.size()));
+    for (int index = 0; index < list->topLevelItemCount(); ++index) {
+        const tarnovel::testing::ShownRow& row = expected[static_cast<std::size_t>(index)];
         const QTreeWidgetItem* item = list->topLevelItem(index);
-        const QByteArray where = "row " + QByteArray::number(index + 1) + " " + row.key.toUtf8();
+        const QString key = QString::fromStdString(row.key);
+        const QByteArray where = "row " + QByteArray::number(index + 1) + " " + key.toUtf8();
         const auto check = [&where](bool ok, const char* what) {
             if (!ok) {
                 qWarning("%s: %s", where.constData(), what);
             }
             return ok;
         };
-        QVERIFY(check(item->data(0, Form1::kKeyRole).toString() == row.key, "row key"));
+        QVERIFY(check(item->data(0, Form1::kKeyRole).toString() == key, "row key"));
         QVERIFY(check(item->text(0).isEmpty(), "first cell text"));
         QVERIFY(check(item->data(0, Form1::kIconRole).toInt() == row.icon, "icon number"));
         QVERIFY(check(
             item->icon(0).pixmap(16).toImage() == form->ImageList1(row.icon).pixmap(16).toImage(),
             "icon picture"));
-        QVERIFY(check(item->data(1, Form1::kKeyRole).toString() == row.key, "sub-item 1 key"));
-        QVERIFY(check(item->text(1) == row.option, "Options Scanned"));
-        QVERIFY(check(item->toolTip(1) == row.optionTip, "Options Scanned tooltip"));
-        QVERIFY(
-            check(item->data(2, Form1::kKeyRole).toString() == row.key + "1", "sub-item 2 key"));
-        QVERIFY(check(item->text(2) == row.status, "Status"));
+        QVERIFY(check(item->data(1, Form1::kKeyRole).toString() == key, "sub-item 1 key"));
+        QVERIFY(check(item->text(1) == QString::fromStdString(row.option), "Options Scanned"));
+        QVERIFY(check(item->toolTip(1) == QString::fromStdString(row.optionTip),
+                      "Options Scanned tooltip"));
+        QVERIFY(check(item->data(2, Form1::kKeyRole).toString() == key + "1", "sub-item 2 key"));
+        QVERIFY(check(item->text(2) == QString::fromStdString(row.status), "Status"));
         QVERIFY(check(item->toolTip(2).isEmpty(), "Status tooltip"));
         QVERIFY(
             check(item->font(1).bold() == row.bold && item->font(2).bold() == row.bold, "bold"));
         QVERIFY(check(!item->data(1, Qt::ForegroundRole).isValid(), "Options Scanned colour"));
         const QVariant colour = item->data(2, Qt::ForegroundRole);
-        QVERIFY(check(colour.isValid() == row.statusColour.has_value(), "Status coloured"));
-        if (row.statusColour) {
-            QVERIFY(check(colour.value<QBrush>().color() == *row.statusColour, "Status colour"));
+        QVERIFY(check(colour.isValid() == !row.colour.empty(), "Status coloured"));
+        if (colour.isValid()) {
+            const QColor shown = colour.value<QBrush>().color();
+            QVERIFY(check(
+                QStringLiteral("%1,%2,%3").arg(shown.red()).arg(shown.green()).arg(shown.blue()) ==
+                    QString::fromStdString(row.colour),
+                "Status colour"));
         }
     }
 }
@@ -635,56 +582,61 @@ void Form1Test::scanDrawsTheWholeWindowFirst() {
     QVERIFY(scanned);
 }
 
-// The scan keeps the list's rules; where it slips, the window refuses the call, says so
-// and goes on, and the rest of the report is as written.
-void Form1Test::aScanThatBreaksTheListsRulesCostsOnlyItsRows() {
-    const auto row = [](const char* key, const char* text) {
-        mReport::ReportRow written;
-        written.Key = key;
-        written.OptionText = text;
-        written.OptionToolTip = text;
-        written.StatusText = "Clean";
-        written.Bold = true;
-        written.StatusColour = mReport::Colour{255, 0, 0};
-        return written;
-    };
-    form->SetScanner([&row](std::string_view, mReport::ReportView& view) {
-        view.ClearRows();
-        view.AddSubItem(1, "early", "before any row", std::nullopt);
-        view.SetSubItemBold(2);
-        mReport::WriteRow(view, row("A", "first"));
-        mReport::WriteRow(view, row("B", "second"));
-        mReport::WriteRow(view, row("A", "again"));  // and its sub-items with it
-        view.InsertRowAtTop("C", 1);
-        view.AddSubItem(1, "C", "third", "tip");
-        view.AddSubItem(2, "C", "same key", std::nullopt);
-        view.SetSubItemToolTip(3, "no such column");
-        view.InsertRowAtTop("D", 9);
-        view.AddSubItem(1, "D", "fourth", std::nullopt);
-        view.SetStatus("Done");
-    });
-    const QStringList warnings{"sub-item call with no row", "sub-item call with no row",
-                               "row \"A\" .*in the list",   "sub-item \"C\" refused",
-                               "sub-item 3 refused",        "row \"D\" with icon 9 refused"};
-    for (const QString& warning : warnings) {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
-    }
-    Scan(QStringLiteral("any.exe"));
+namespace {
 
-    QVERIFY(form->isVisible());
-    QCOMPARE(Status(), QStringLiteral("Done"));
-    const auto* list = Control<QTreeWidget>("ListView1");
-    QStringList rows;
-    for (int index = 0; index < list->topLevelItemCount(); ++index) {
-        const QTreeWidgetItem* item = list->topLevelItem(index);
-        rows.append(item->data(0, Form1::kKeyRole).toString() + "|" + item->text(1) + "|" +
-                    item->toolTip(1) + "|" + item->text(2) + "|" +
-                    QString::number(item->font(1).bold()));
+// The warnings Qt reports while it lives; every other message goes on as before.
+class WarningCount {
+  public:
+    WarningCount() : previous_(qInstallMessageHandler(&WarningCount::Handle)) { count_ = 0; }
+    ~WarningCount() { qInstallMessageHandler(previous_); }
+    WarningCount(const WarningCount&) = delete;
+    WarningCount& operator=(const WarningCount&) = delete;
+    [[nodiscard]] static int Count() { return count_; }
+
+  private:
+    static void Handle(QtMsgType type, const QMessageLogContext&, const QString&) {
+        count_ += type == QtWarningMsg ? 1 : 0;
     }
-    QCOMPARE(rows,
-             (QStringList{"C|third|tip||0", "B|second|second|Clean|1", "A|first|first|Clean|1"}));
-    // The refused row A wrote nothing on B, the top row of the moment.
-    QCOMPARE(list->topLevelItem(1)->data(1, Form1::kKeyRole).toString(), QStringLiteral("B"));
+    static inline int count_ = 0;
+    QtMessageHandler previous_;
+};
+
+}  // namespace
+
+// The scan keeps the list's rules; where a call breaks them, the window refuses it, says
+// so and goes on: the same cases as every view's.
+void Form1Test::callsThatBreakTheListsRulesAreRefused() {
+    const auto* list = Control<QTreeWidget>("ListView1");
+    for (const tarnovel::testing::ConformanceCase& conformance :
+         tarnovel::testing::ConformanceCases()) {
+        const QByteArray name = QByteArray::fromStdString(std::string(conformance.name));
+        form->ClearRows();
+        int refusals = 0;
+        {
+            const WarningCount warnings;
+            tarnovel::testing::Apply(*form, conformance.calls);
+            refusals = WarningCount::Count();
+        }
+        std::vector<tarnovel::testing::ShownRow> shown;
+        for (int index = 0; index < list->topLevelItemCount(); ++index) {
+            const QTreeWidgetItem* item = list->topLevelItem(index);
+            const QVariant colour = item->data(2, Qt::ForegroundRole);
+            const QColor status = colour.value<QBrush>().color();
+            QVERIFY2(item->font(1).bold() == item->font(2).bold(), name.constData());
+            shown.push_back(
+                {item->data(0, Form1::kKeyRole).toString().toStdString(),
+                 item->data(0, Form1::kIconRole).toInt(), item->text(1).toStdString(),
+                 item->toolTip(1).toStdString(), item->text(2).toStdString(), item->font(2).bold(),
+                 colour.isValid()
+                     ? tarnovel::testing::ColourText({static_cast<std::uint8_t>(status.red()),
+                                                      static_cast<std::uint8_t>(status.green()),
+                                                      static_cast<std::uint8_t>(status.blue())})
+                     : std::string()});
+        }
+        QVERIFY2(shown == conformance.rows, name.constData());
+        QVERIFY2(refusals == conformance.refusals, name.constData());
+    }
+    QVERIFY(form->isVisible());
 }
 
 void Form1Test::emptyPathShowsTheMessageWithTheWindowHidden() {

@@ -7,6 +7,7 @@
 #include <dlgs.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -17,8 +18,11 @@
 #include <vector>
 
 #include "Behaviours.h"
+#include "ExpectedReport.h"
 #include "Form1.h"
+#include "RecordingView.h"
 #include "TempDir.h"
+#include "ViewConformance.h"
 #include "WindowTestSupport.h"
 #include "tarnovel/forms/Twips.h"
 
@@ -68,59 +72,13 @@ RECT PlaceInParent(HWND control) {
 // The fixture: UPX and Winsock found, a Visual Basic program, no version resource.
 constexpr char kFixture[] = "UPX!|Winsock|MSVBVM60.DLL";
 
-struct ExpectedRow {
-    const char* key;
-    int icon;               // 1-based, as the report numbers them
-    const wchar_t* option;  // null: the scanned path
-    const wchar_t* status;
-    bool bold;
-    std::optional<COLORREF> colour;
-    const wchar_t* toolTip;  // of the option cell; null: the scanned path
-};
-
-// The fixture's report, top row first.
-const std::vector<ExpectedRow>& FixtureReport() {
-    static const std::vector<ExpectedRow> rows = {
-        {"Report", 5, nullptr, L"2 Item(s)", true, {}, L"2 Item(s) Found"},
-        {"VBApp", 8, L"Visual Basic Application", L"Yes", true, RGB(0, 0, 255),
-         L"Program Is A Visual Basic Application"},
-        {"WinRun", 1, L"Windows Startup Not Found", L"Clean", false, {}, nullptr},
-        {"Login", 1, L"Yahoo! HTTP Login Not Found", L"Clean", false, {}, nullptr},
-        {"YahooDir", 1, L"Default Yahoo! Directory Call  Not Found", L"Clean", false, {}, nullptr},
-        {"Browser", 1, L"WebBrowser Control Not Found", L"Clean", false, {}, nullptr},
-        {"User ID", 1, L"Yahoo! User ID Query Not Found", L"Clean", false, {}, nullptr},
-        {"Magic", 1, L"Magic Password Stealer Not Found", L"Clean", false, {}, nullptr},
-        {"EOptions", 1, L"EOptions Query Not Found", L"Clean", false, {}, nullptr},
-        {"Registrydll", 1, L"Registry DLL Not Found", L"Clean", false, {}, nullptr},
-        {"Registry", 1, L"Yahoo Registry Query Not Found", L"Clean", false, {}, nullptr},
-        {"InternetApp",
-         1,
-         L"Internet Application Shell Not Found",
-         L"Clean",
-         false,
-         {},
-         L"Shelling Internet Application is a more secrative way to hide Internet Controls, May Be "
-         L"Harmfull"},
-        {"Winsck", 8, L"Winsock Library Found", L"Found", true, RGB(49, 105, 182),
-         L"Program Is an Internet Application, Uses MSWINSOCK.OCX"},
-        {"MSINET",
-         1,
-         L"MSINET Control Not Found",
-         L"Clean",
-         false,
-         {},
-         L"MSINET Is Used With Programs For Internet Transfer Controls, May Be Harmfull"},
-        {"ASPACK",
-         1,
-         L"ASPACK Compression Not Found",
-         L"Clean",
-         false,
-         {},
-         L"ASPACK Is A Compresion Program, May or may not be Dangerous"},
-        {"UPX", 8, L"UPX Compression Found", L"Found", true, RGB(0, 0, 255),
-         L"UPX Is A Compresion Program, May or may not be Dangerous"},
-    };
-    return rows;
+// The fixture's report, top row first: the report the engine tests expect of a file with
+// these findings.
+std::vector<tarnovel::testing::ShownRow> FixtureReport(const std::wstring& path) {
+    std::bitset<15> found;  // in scan order: UPX, Winsock, VBApp
+    found.set(0).set(3).set(14);
+    return tarnovel::testing::ShownRowsOf(
+        tarnovel::testing::ExpectedScan(Win32Forms::Narrow(path), found));
 }
 
 // What a message box showed while it was up, read by a hook when it becomes active,
@@ -184,26 +142,30 @@ class Form1Window : public ::testing::Test {
         Command(forms::MenuCommand::Scan);
     }
     void ExpectFixtureReport(const std::wstring& path) const {
-        const auto& expected = FixtureReport();
+        const auto expected = FixtureReport(path);
         ASSERT_EQ(ItemCount(List()), static_cast<int>(expected.size()));
         ASSERT_EQ(form_->Rows().size(), expected.size());
         for (std::size_t index = 0; index < expected.size(); ++index) {
-            const ExpectedRow& row = expected[index];
+            const tarnovel::testing::ShownRow& row = expected[index];
             const int item = static_cast<int>(index);
             const Form1::Row& kept = form_->Rows()[index];
             SCOPED_TRACE(row.key);
             EXPECT_EQ(kept.key, row.key);
             EXPECT_EQ(ItemImage(List(), item), row.icon - 1);
             EXPECT_EQ(ItemText(List(), item, 0), L"");
-            EXPECT_EQ(ItemText(List(), item, 1), row.option != nullptr ? row.option : path);
-            EXPECT_EQ(ItemText(List(), item, 2), row.status);
+            EXPECT_EQ(ItemText(List(), item, 1), Win32Forms::Widen(row.option));
+            EXPECT_EQ(ItemText(List(), item, 2), Win32Forms::Widen(row.status));
             EXPECT_EQ(kept.cells[1].key, row.key);
-            EXPECT_EQ(kept.cells[2].key, std::string(row.key) + "1");
+            EXPECT_EQ(kept.cells[2].key, row.key + "1");
             EXPECT_EQ(kept.cells[1].bold, row.bold);
             EXPECT_EQ(kept.cells[2].bold, row.bold);
             EXPECT_FALSE(kept.cells[1].colour.has_value());
-            EXPECT_EQ(kept.cells[2].colour, row.colour);
-            EXPECT_EQ(kept.cells[1].toolTip, row.toolTip != nullptr ? row.toolTip : path);
+            const std::optional<COLORREF> colour = kept.cells[2].colour;
+            EXPECT_EQ(colour ? tarnovel::testing::ColourText(
+                                   {GetRValue(*colour), GetGValue(*colour), GetBValue(*colour)})
+                             : std::string(),
+                      row.colour);
+            EXPECT_EQ(kept.cells[1].toolTip, Win32Forms::Widen(row.optionTip));
             EXPECT_FALSE(kept.cells[2].toolTip.has_value());
         }
     }
@@ -463,7 +425,7 @@ TEST_F(Form1Window, AnUnreadablePathLeavesTheListEmptyAndTheStatusNamesWhy) {
     for (const Case& unreadable : cases) {
         SCOPED_TRACE(Win32Forms::Narrow(unreadable.path));
         Scan(fixture);
-        ASSERT_EQ(ItemCount(List()), static_cast<int>(FixtureReport().size()));
+        ASSERT_EQ(ItemCount(List()), static_cast<int>(FixtureReport(fixture).size()));
         Scan(unreadable.path);
         EXPECT_EQ(StatusText(Control(D::kStatusBar1)),
                   L"Unable To Read File: " + unreadable.reason);
@@ -492,12 +454,12 @@ POINT CellCentre(HWND list, int row, int column) {
 TEST_F(Form1Window, EachCellHasTheToolTipItWasGiven) {
     const std::wstring path = dir_.Write("fixture.exe", kFixture).wstring();
     Scan(path);
-    const auto& expected = FixtureReport();
+    const auto expected = FixtureReport(path);
     for (std::size_t index = 0; index < expected.size(); ++index) {
         SCOPED_TRACE(expected[index].key);
         const int row = static_cast<int>(index);
-        const wchar_t* tip = expected[index].toolTip;
-        EXPECT_EQ(form_->ToolTipAt(CellCentre(List(), row, 1)), tip != nullptr ? tip : path);
+        EXPECT_EQ(form_->ToolTipAt(CellCentre(List(), row, 1)),
+                  Win32Forms::Widen(expected[index].optionTip));
         EXPECT_EQ(form_->ToolTipAt(CellCentre(List(), row, 2)), std::nullopt);
     }
     // Off the rows: the header and the empty space below the last row.
@@ -963,6 +925,39 @@ TEST_F(Form1Window, ExitEndsTheProgramWithTheDialog) {
     EXPECT_EQ(form_->Handle(), nullptr);
     MSG quit{};
     EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// ---- The list's rules ---------------------------------------------------------------------
+
+// A call that breaks the list's rules is refused and reported, in every build, and the
+// rest shows as written: the same cases as every view's.
+TEST_F(Form1Window, CallsThatBreakTheListsRulesAreRefused) {
+    for (const tarnovel::testing::ConformanceCase& conformance :
+         tarnovel::testing::ConformanceCases()) {
+        SCOPED_TRACE(std::string(conformance.name));
+        form_->ClearRows();
+        const int refusalsBefore = form_->Refusals();
+        tarnovel::testing::Apply(*form_, conformance.calls);
+        ASSERT_EQ(ItemCount(List()), static_cast<int>(form_->Rows().size()));
+        std::vector<tarnovel::testing::ShownRow> shown;
+        for (std::size_t index = 0; index < form_->Rows().size(); ++index) {
+            const Form1::Row& kept = form_->Rows()[index];
+            const int item = static_cast<int>(index);
+            EXPECT_EQ(kept.cells[1].bold, kept.cells[2].bold);
+            const std::optional<COLORREF> colour = kept.cells[2].colour;
+            shown.push_back({kept.key, ItemImage(List(), item) + 1,
+                             Win32Forms::Narrow(ItemText(List(), item, 1)),
+                             Win32Forms::Narrow(kept.cells[1].toolTip.value_or(std::wstring())),
+                             Win32Forms::Narrow(ItemText(List(), item, 2)), kept.cells[2].bold,
+                             colour
+                                 ? tarnovel::testing::ColourText(
+                                       {GetRValue(*colour), GetGValue(*colour), GetBValue(*colour)})
+                                 : std::string()});
+        }
+        EXPECT_EQ(shown, conformance.rows);
+        EXPECT_EQ(form_->Refusals() - refusalsBefore, conformance.refusals);
+    }
+    EXPECT_TRUE(::IsWindowVisible(form_->Handle()));
 }
 
 // ---- The keyboard's table of behaviours --------------------------------------------------

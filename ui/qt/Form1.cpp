@@ -44,9 +44,6 @@ using FormsQt::Text;
 
 namespace {
 
-constexpr int kOptionColumn = 1;
-constexpr int kStatusColumn = 2;
-
 QString FromUtf8(std::string_view text) {
     return Text(text);
 }
@@ -494,31 +491,21 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- ReportView ------------------------------------------------------------------------
 
-// The row that sub-item calls act on, or null when they go nowhere: after a refused row
-// quietly, with no row at all with a warning.
-QTreeWidgetItem* Form1::TopRow() const {
-    if (rowRefused_) {
-        return nullptr;
+// The list's rules are the scan's to keep; a slip in it costs its call, never the window.
+bool Form1::Refused(const std::string& refusal) {
+    if (mReport::ListRules::Reported(refusal)) {
+        qWarning("Form1: %s", refusal.c_str());
     }
-    QTreeWidgetItem* top = ListView1->topLevelItem(0);
-    if (top == nullptr) {
-        qWarning("Form1: a sub-item call with no row in the list; refused");
-    }
-    return top;
+    return !refusal.empty();
 }
 
-bool Form1::HasRowKey(const QString& key) const {
-    for (int row = 0; row < ListView1->topLevelItemCount(); ++row) {
-        if (ListView1->topLevelItem(row)->data(0, kKeyRole).toString() == key) {
-            return true;
-        }
-    }
-    return false;
+QTreeWidgetItem* Form1::TopRow() const {
+    return ListView1->topLevelItem(0);
 }
 
 void Form1::ClearRows() {
     ListView1->clear();
-    rowRefused_ = false;
+    rules_.ClearRows();
 }
 
 void Form1::SetStatus(std::string_view text) {
@@ -526,17 +513,11 @@ void Form1::SetStatus(std::string_view text) {
 }
 
 void Form1::InsertRowAtTop(std::string_view key, int icon) {
-    const QString rowKey = FromUtf8(key);
-    // The list's rules are the scan's to keep; a slip in it costs its row, never the window.
-    const bool repeated = HasRowKey(rowKey);
-    rowRefused_ = repeated || icon < 1 || icon > static_cast<int>(imageList1_.size());
-    if (rowRefused_) {
-        qWarning("Form1: row \"%s\" with icon %d refused: %s", qUtf8Printable(rowKey), icon,
-                 repeated ? "the key is in the list already" : "no such icon");
+    if (Refused(rules_.InsertRowAtTop(key, icon))) {
         return;
     }
     auto* row = new QTreeWidgetItem();
-    row->setData(0, kKeyRole, rowKey);
+    row->setData(0, kKeyRole, FromUtf8(key));
     row->setData(0, kIconRole, icon);
     row->setIcon(0, ImageList1(icon));
     ListView1->insertTopLevelItem(0, row);
@@ -544,19 +525,11 @@ void Form1::InsertRowAtTop(std::string_view key, int icon) {
 
 void Form1::AddSubItem(int column, std::string_view key, std::string_view text,
                        std::optional<std::string_view> toolTip) {
-    QTreeWidgetItem* row = SubItemRow(column);
-    if (row == nullptr) {
+    if (Refused(rules_.AddSubItem(column, key))) {
         return;
     }
-    const QString subItemKey = FromUtf8(key);
-    // The other sub-item of the row, which must not carry the same key.
-    if (row->data(column == kOptionColumn ? kStatusColumn : kOptionColumn, kKeyRole).toString() ==
-        subItemKey) {
-        qWarning("Form1: sub-item \"%s\" refused: its row holds the key already",
-                 qUtf8Printable(subItemKey));
-        return;
-    }
-    row->setData(column, kKeyRole, subItemKey);
+    QTreeWidgetItem* row = TopRow();
+    row->setData(column, kKeyRole, FromUtf8(key));
     row->setText(column, Harmless(text));
     if (toolTip) {
         row->setToolTip(column, HarmlessToolTip(*toolTip));
@@ -564,32 +537,23 @@ void Form1::AddSubItem(int column, std::string_view key, std::string_view text,
 }
 
 void Form1::SetSubItemBold(int column) {
-    if (QTreeWidgetItem* row = SubItemRow(column)) {
+    if (!Refused(rules_.SubItem(column))) {
         QFont bold = ListView1->font();
         bold.setBold(true);
-        row->setFont(column, bold);
+        TopRow()->setFont(column, bold);
     }
 }
 
 void Form1::SetSubItemForeColor(int column, mReport::Colour colour) {
-    if (QTreeWidgetItem* row = SubItemRow(column)) {
-        row->setForeground(column, QColor(colour.red, colour.green, colour.blue));
+    if (!Refused(rules_.SubItem(column))) {
+        TopRow()->setForeground(column, QColor(colour.red, colour.green, colour.blue));
     }
 }
 
 void Form1::SetSubItemToolTip(int column, std::string_view text) {
-    if (QTreeWidgetItem* row = SubItemRow(column)) {
-        row->setToolTip(column, HarmlessToolTip(text));
+    if (!Refused(rules_.SubItem(column))) {
+        TopRow()->setToolTip(column, HarmlessToolTip(text));
     }
-}
-
-// The top row for a call on one of its sub-items, which are columns 1 and 2.
-QTreeWidgetItem* Form1::SubItemRow(int column) const {
-    if (column != kOptionColumn && column != kStatusColumn) {
-        qWarning("Form1: a call on sub-item %d refused: there are sub-items 1 and 2", column);
-        return nullptr;
-    }
-    return TopRow();
 }
 
 // ---- The window as the desktop's own ---------------------------------------------------
@@ -645,8 +609,8 @@ void Form1::RunListCommand(forms::ListCommand command) {
         if (anySelected && !rowAt(row)->isSelected()) {
             continue;
         }
-        texts.push_back(rowAt(row)->text(kOptionColumn).toUtf8());
-        texts.push_back(rowAt(row)->text(kStatusColumn).toUtf8());
+        texts.push_back(rowAt(row)->text(mReport::kOptionColumn).toUtf8());
+        texts.push_back(rowAt(row)->text(mReport::kStatusColumn).toUtf8());
         rows.push_back({view(texts[texts.size() - 2]), view(texts.back())});
     }
     if (rows.empty()) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -59,10 +60,8 @@ class Form1 : public QMainWindow, public mReport::ReportView {
     // The information dialog while it exists, shown or hidden; null otherwise.
     [[nodiscard]] frminfo* InformationDialog() const { return info_; }
 
-    // ReportView over ListView1 and StatusBar1. A call that would break the list's rules
-    // (a row key already in the list, a sub-item key its row already holds, a sub-item
-    // while no row is there to take it, an icon or column that does not exist) is refused
-    // with a warning, and so are the sub-item calls that follow a refused row.
+    // ReportView over ListView1 and StatusBar1, by the rules of the interface: a call that
+    // breaks them is refused with a warning.
     void ClearRows() override;
     void SetStatus(std::string_view text) override;
     void InsertRowAtTop(std::string_view key, int icon) override;
@@ -91,8 +90,7 @@ class Form1 : public QMainWindow, public mReport::ReportView {
 
     void ShowMessage(const QString& text);
     [[nodiscard]] QTreeWidgetItem* TopRow() const;
-    [[nodiscard]] QTreeWidgetItem* SubItemRow(int column) const;
-    [[nodiscard]] bool HasRowKey(const QString& key) const;
+    static bool Refused(const std::string& refusal);
 
     void ShowFileName(const FileNames::FileName& file);
     [[nodiscard]] QByteArray PathToScan() const;
@@ -117,8 +115,7 @@ class Form1 : public QMainWindow, public mReport::ReportView {
     // The file name a drop or the file dialog put into Text1, with its exact bytes, which
     // the scan gets while the box shows that name.
     FileNames::FileName shownFile_;
-    // The last InsertRowAtTop was refused: its sub-items go nowhere.
-    bool rowRefused_ = false;
+    mReport::ListRules rules_{forms::Form1::kImageCount};
     QPointer<frminfo> info_;
 
     FileChooser chooseFile_;

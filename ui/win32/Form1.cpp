@@ -22,8 +22,6 @@ using Win32Forms::Widen;
 namespace {
 
 constexpr wchar_t kClassName[] = L"TarnovelForm1";
-constexpr int kOptionColumn = 1;
-constexpr int kStatusColumn = 2;
 // The file-open dialog takes paths far longer than MAX_PATH.
 constexpr std::size_t kPathBuffer = 32768;
 
@@ -438,8 +436,8 @@ void Form1::RunListCommand(forms::ListCommand command) {
             ::SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) == 0) {
             continue;
         }
-        const std::string& option = texts.emplace_back(cellText(row, kOptionColumn));
-        const std::string& status = texts.emplace_back(cellText(row, kStatusColumn));
+        const std::string& option = texts.emplace_back(cellText(row, mReport::kOptionColumn));
+        const std::string& status = texts.emplace_back(cellText(row, mReport::kStatusColumn));
         rows.push_back({option, status});
     }
     if (rows.empty() || ::OpenClipboard(Handle()) == FALSE) {
@@ -723,15 +721,24 @@ void Form1::ShowMessage(std::string_view text) {
 
 // ---- ReportView ------------------------------------------------------------------------
 
+// The list's rules are the scan's to keep; a slip in it costs its call, never the window.
+// The refusal goes to the debugger's output, where a developer sees it.
+bool Form1::Refused(const std::string& refusal) {
+    if (mReport::ListRules::Reported(refusal)) {
+        ::OutputDebugStringW(Widen("Form1: " + refusal + "\n").c_str());
+        ++refusals_;
+    }
+    return !refusal.empty();
+}
+
 Form1::Cell& Form1::TopCell(int column) {
-    assert(!rows_.empty() && "a sub-item needs a row");
-    assert(column == kOptionColumn || column == kStatusColumn);
     return rows_.front().cells.at(static_cast<std::size_t>(column));
 }
 
 void Form1::ClearRows() {
     ::SendMessageW(ListView1(), LVM_DELETEALLITEMS, 0, 0);
     rows_.clear();
+    rules_.ClearRows();
     // No tooltip of a row that has gone stays up.
     ::SendMessageW(cellTips_.get(), TTM_POP, 0, 0);
     tipCell_.reset();
@@ -769,9 +776,8 @@ void Form1::FitStatusLine() {
 }
 
 void Form1::InsertRowAtTop(std::string_view key, int icon) {
-    assert(icon >= 1 && icon <= D::kImageCount);
-    for ([[maybe_unused]] const Row& row : rows_) {
-        assert(row.key != key && "row keys are unique in the list");
+    if (Refused(rules_.InsertRowAtTop(key, icon))) {
+        return;
     }
     LVITEMW item{};
     item.mask = LVIF_IMAGE | LVIF_TEXT;
@@ -784,10 +790,10 @@ void Form1::InsertRowAtTop(std::string_view key, int icon) {
 
 void Form1::AddSubItem(int column, std::string_view key, std::string_view text,
                        std::optional<std::string_view> toolTip) {
+    if (Refused(rules_.AddSubItem(column, key))) {
+        return;
+    }
     Cell& cell = TopCell(column);
-    assert(rows_.front().cells.at(column == kOptionColumn ? kStatusColumn : kOptionColumn).key !=
-               key &&
-           "sub-item keys are unique in their row");
     cell.key = std::string(key);
     if (toolTip) {
         cell.toolTip = Harmless(*toolTip);
@@ -800,15 +806,21 @@ void Form1::AddSubItem(int column, std::string_view key, std::string_view text,
 }
 
 void Form1::SetSubItemBold(int column) {
-    TopCell(column).bold = true;
-    ::SendMessageW(ListView1(), LVM_REDRAWITEMS, 0, 0);
+    if (!Refused(rules_.SubItem(column))) {
+        TopCell(column).bold = true;
+        ::SendMessageW(ListView1(), LVM_REDRAWITEMS, 0, 0);
+    }
 }
 
 void Form1::SetSubItemForeColor(int column, mReport::Colour colour) {
-    TopCell(column).colour = RGB(colour.red, colour.green, colour.blue);
-    ::SendMessageW(ListView1(), LVM_REDRAWITEMS, 0, 0);
+    if (!Refused(rules_.SubItem(column))) {
+        TopCell(column).colour = RGB(colour.red, colour.green, colour.blue);
+        ::SendMessageW(ListView1(), LVM_REDRAWITEMS, 0, 0);
+    }
 }
 
 void Form1::SetSubItemToolTip(int column, std::string_view text) {
-    TopCell(column).toolTip = Harmless(text);
+    if (!Refused(rules_.SubItem(column))) {
+        TopCell(column).toolTip = Harmless(text);
+    }
 }

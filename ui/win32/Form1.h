@@ -77,10 +77,13 @@ class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
     // The tooltip of the list's cell at a point of the list's client area; none off the
     // cells, and none for a cell that was given none.
     [[nodiscard]] std::optional<std::wstring> ToolTipAt(POINT inList) const;
+    // How many calls were refused as breaking the list's rules.
+    [[nodiscard]] int Refusals() const { return refusals_; }
     // The tooltip window that shows the cells' tooltips, and the status bar's.
     [[nodiscard]] HWND CellToolTips() const { return cellTips_.get(); }
 
-    // ReportView over ListView1 and StatusBar1.
+    // ReportView over ListView1 and StatusBar1, by the rules of the interface: a call that
+    // breaks them is refused and written to the debugger's output.
     void ClearRows() override;
     void SetStatus(std::string_view text) override;
     void InsertRowAtTop(std::string_view key, int icon) override;
@@ -136,6 +139,7 @@ class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
 
     void ShowMessage(std::string_view text);
     Cell& TopCell(int column);
+    bool Refused(const std::string& refusal);
     [[nodiscard]] HWND ListView1() const { return Control(forms::Form1::kListView1); }
 
     std::unique_ptr<Win32Forms::FormControls> controls_;
@@ -144,6 +148,8 @@ class Form1 : public Win32Forms::FormWindow, public mReport::ReportView {
     ImageListHandle imageList1_{nullptr, &::ImageList_Destroy};
     Win32Forms::FontHandle boldFont_;
     std::deque<Row> rows_;
+    mReport::ListRules rules_{forms::Form1::kImageCount};
+    int refusals_ = 0;
     // The list's tooltip, one tool over the whole list whose text is asked for when it
     // shows: the text of the cell under the pointer, which tipCell_ follows.
     Win32Forms::WindowHandle cellTips_;

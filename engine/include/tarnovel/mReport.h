@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mReport {
 
@@ -15,9 +16,22 @@ struct Colour {
     friend bool operator==(const Colour&, const Colour&) = default;
 };
 
-// The operations a scan performs on the report list and the status bar. Sub-item
-// operations act on the top row, the one inserted last. Column 1 is "Options Scanned",
-// column 2 is "Status". Every text is UTF-8.
+// The report list's two columns of text beside the icon, as the view calls number them.
+inline constexpr int kOptionColumn = 1;  // "Options Scanned"
+inline constexpr int kStatusColumn = 2;  // "Status"
+
+// The operations a scan performs on the report list and the status bar. Every text is
+// UTF-8. A scan keeps these rules, and a call may assume them:
+// - InsertRowAtTop puts a new row above all others. Its key is unique in the list, and its
+//   icon is one of the image list's, 1 to the number of images.
+// - The sub-item calls act on the top row, the one inserted last, and name its column,
+//   kOptionColumn or kStatusColumn; AddSubItem gives that cell its key, text and tooltip,
+//   and its key differs from the key of the row's other cell.
+// - ClearRows empties the list; SetStatus replaces the status line at any time.
+// A view that is handed a call breaking them refuses that call, reports it, and goes on
+// with the next: nothing of a refused row is shown, and the sub-item calls that follow it
+// go nowhere (quietly: their row is the refused one). ListRules keeps these rules for a
+// view.
 class ReportView {
   public:
     virtual ~ReportView() = default;
@@ -30,6 +44,35 @@ class ReportView {
     virtual void SetSubItemBold(int column) = 0;
     virtual void SetSubItemForeColor(int column, Colour colour) = 0;
     virtual void SetSubItemToolTip(int column, std::string_view text) = 0;
+};
+
+// The rules above, for a view to ask before it acts on a call: each answers why the call is
+// refused, or an empty text where it may go ahead, and keeps track of the rows.
+class ListRules {
+  public:
+    explicit ListRules(int iconCount) : iconCount_(iconCount) {}
+
+    void ClearRows();
+    [[nodiscard]] std::string InsertRowAtTop(std::string_view key, int icon);
+    [[nodiscard]] std::string AddSubItem(int column, std::string_view key);
+    // SetSubItemBold, SetSubItemForeColor and SetSubItemToolTip.
+    [[nodiscard]] std::string SubItem(int column) const;
+    // Whether a refusal is to be reported: not for the calls that follow a refused row.
+    [[nodiscard]] static bool Reported(const std::string& refusal) {
+        return !refusal.empty() && refusal != kQuiet;
+    }
+
+  private:
+    // The refusal of a sub-item call after a refused row.
+    static constexpr std::string_view kQuiet = "-";
+    struct Row {
+        std::string key;
+        std::string optionKey;
+        std::string statusKey;
+    };
+    int iconCount_;
+    std::vector<Row> rows_;  // the top row last
+    bool rowRefused_ = false;
 };
 
 // Icons: 1-based indices into the window's image list.
