@@ -72,6 +72,7 @@ class Form1Test : public QObject {
     void cleanup();
 
     void layoutMatchesTheForm();
+    void everyDescribedControlIsMade();
     void menuHasItsEntriesAndSeparators();
     void startsWithTheWebSiteLineAndTheFocusInTheBox();
     void altFOpensTheFileMenuFromEveryControl();
@@ -273,6 +274,10 @@ void Form1Test::layoutMatchesTheForm() {
     QVERIFY(!list->rootIsDecorated());
     QVERIFY(!list->isSortingEnabled());
     QCOMPARE(list->iconSize(), QSize(16, 16));
+}
+
+void Form1Test::everyDescribedControlIsMade() {
+    tarnovel::testing::ExpectEveryControlDescribed(form.get(), forms::Form1::kForm);
 }
 
 void Form1Test::menuHasItsEntriesAndSeparators() {

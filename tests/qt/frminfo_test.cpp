@@ -14,6 +14,7 @@
 
 #include "Form1.h"
 #include "WindowTestSupport.h"
+#include "tarnovel/forms/frminfo.h"
 
 using tarnovel::testing::TwipsRect;
 
@@ -25,6 +26,7 @@ class FrminfoTest : public QObject {
     void cleanup();
 
     void layoutMatchesTheForm();
+    void everyDescribedControlIsMade();
     void showsNameVersionNoteAndLink();
     void okIsTheOnlyFocusAndHasIt();
     void accessKeysBelongToTheDialog_data();
@@ -124,6 +126,10 @@ void FrminfoTest::layoutMatchesTheForm() {
         QVERIFY2(accessible != nullptr && !accessible->text(QAccessible::Name).isEmpty(),
                  qPrintable(child->objectName()));
     }
+}
+
+void FrminfoTest::everyDescribedControlIsMade() {
+    tarnovel::testing::ExpectEveryControlDescribed(dialog, forms::frminfo::kForm);
 }
 
 void FrminfoTest::showsNameVersionNoteAndLink() {

@@ -7,11 +7,16 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include "Form1.h"
 #include "frminfo.h"
+#include "tarnovel/forms/Twips.h"
 #include "tarnovel/forms/frminfo.h"
 
 namespace D = forms::Form1;
@@ -194,6 +199,81 @@ TEST_F(Accessibility, TheLabelThatNamesThePathBoxStaysBeneathIt) {
         EXPECT_EQ(kept.right, boxPlace.left - labelPlace.left);
         EXPECT_EQ(kept.bottom, labelPlace.bottom - labelPlace.top);
     }
+}
+
+// Walks a form's description and finds each control's window: in its place, with its
+// caption, font, colour and tab place, and a name for screen readers where it takes the
+// focus. A control the window does not make, or makes otherwise, is named in the failure.
+void ExpectEveryControlDescribed(HWND form, const forms::Form& description,
+                                 const std::function<HWND(const forms::Control&)>& windowOf) {
+    const int dpi = static_cast<int>(::GetDpiForWindow(form));
+    const auto pixels = [dpi](int twips) { return forms::TwipsToPixels(twips, dpi); };
+    const auto order = description.tabOrder;
+    for (const forms::Control* control : description.controls) {
+        SCOPED_TRACE(std::string(control->name));
+        HWND window = windowOf(*control);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(::GetParent(window), form);
+        if (control->kind != forms::ControlKind::Line) {
+            int left = control->box.left;
+            int top = control->box.top;
+            for (const forms::Control* frame = control->container; frame != nullptr;
+                 frame = frame->container) {
+                left += frame->box.left;
+                top += frame->box.top;
+            }
+            RECT place{};
+            ::GetWindowRect(window, &place);
+            ::MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&place), 2);
+            EXPECT_EQ(place.left, pixels(left));
+            EXPECT_EQ(place.top, pixels(top));
+            EXPECT_EQ(place.right, pixels(left + control->box.width));
+            EXPECT_EQ(place.bottom, pixels(top + control->box.height));
+        }
+        if (!control->caption.empty()) {
+            EXPECT_EQ(Win32Forms::WindowText(window), Win32Forms::Widen(control->caption));
+        }
+        // A picture and a rule draw no text, and their windows keep no font.
+        if (control->kind != forms::ControlKind::Image &&
+            control->kind != forms::ControlKind::Line) {
+            const forms::Font& font = Win32Forms::FontOf(*control, description);
+            LOGFONTW shown{};
+            ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0)),
+                         sizeof shown, &shown);
+            EXPECT_EQ(std::wstring(shown.lfFaceName), Win32Forms::Widen(font.face));
+            EXPECT_EQ(shown.lfHeight, -std::lround(font.points * dpi / 72.0));
+            EXPECT_EQ(shown.lfWeight, font.weight);
+            EXPECT_EQ(shown.lfUnderline != 0, font.underline);
+        }
+        if (control->foreColour) {
+            HDC dc = ::CreateCompatibleDC(nullptr);
+            ::SendMessageW(form, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                           reinterpret_cast<LPARAM>(window));
+            const forms::Colour& colour = *control->foreColour;
+            EXPECT_EQ(::GetTextColor(dc), RGB(colour.red, colour.green, colour.blue));
+            ::DeleteDC(dc);
+        }
+        const auto place = std::find(order.begin(), order.end(), control);
+        const bool tabStop = (::GetWindowLongPtrW(window, GWL_STYLE) & WS_TABSTOP) != 0;
+        EXPECT_EQ(tabStop, place != order.end());
+        if (place != order.end()) {
+            const forms::Control* next =
+                std::next(place) == order.end() ? order.front() : *std::next(place);
+            EXPECT_EQ(::GetNextDlgTabItem(form, window, FALSE), windowOf(*next));
+            const std::optional<std::wstring> name = AccessibleNameOf(window);
+            EXPECT_TRUE(name.has_value() && !name->empty());
+        }
+    }
+}
+
+TEST_F(Accessibility, EveryDescribedControlIsMade) {
+    ExpectEveryControlDescribed(form_->Handle(), D::kForm, [this](const forms::Control& control) {
+        return form_->Control(control);
+    });
+    frminfo dialog(nullptr);
+    ExpectEveryControlDescribed(
+        dialog.Handle(), forms::frminfo::kForm,
+        [&dialog](const forms::Control& control) { return dialog.Control(control); });
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "Desktop.h"
+#include "FormWidgets.h"
 #include "FormsQt.h"
 #include "MsgBox.h"
 #include "ReadableLabel.h"
@@ -86,16 +87,6 @@ std::optional<FileNames::FileName> DroppedFileName(const QMimeData* data) {
         return std::nullopt;
     }
     return FileNames::FileName{path, path.toUtf8()};
-}
-
-// A frame that the window names for no screen reader is named after its caption.
-QGroupBox* MakeFrame(QWidget* parent, const forms::Control& control) {
-    auto* frame = new QGroupBox(Text(control.caption), parent);
-    if (forms::AccessibleName(control).empty()) {
-        frame->setAccessibleName(frame->title().remove(QLatin1Char('&')));
-    }
-    FormsQt::Describe(frame, control);
-    return frame;
 }
 
 // The widget of a control of the description, by its name.
@@ -191,62 +182,23 @@ void Form1::BuildControls() {
     client->setFixedSize(FormsQt::Pixels(D::kForm.clientWidth),
                          FormsQt::Rect(D::kStatusBar1.box).top());
     setCentralWidget(client);
+    FormsQt::BuildControls(client, D::kForm, statusBar());
 
-    QGroupBox* Frame1 = MakeFrame(client, D::kFrame1);
-
-    QGroupBox* Frame2 = MakeFrame(Frame1, D::kFrame2);
-    auto* Label1 = new ReadableLabel(Text(D::kLabel1.caption), Frame2);
-    FormsQt::Describe(Label1, D::kLabel1);
-    Label1->setAlignment(FormsQt::LabelAlignment(D::kLabel1));
-
-    Text1 = new QLineEdit(Frame2);
-    FormsQt::Describe(Text1, D::kText1);
-    Text1->setMaxLength(std::numeric_limits<int>::max());
-    Text1->installEventFilter(this);
-    Label1->setBuddy(Text1);
-
-    Command1 = new QPushButton(Text(D::kCommand1.caption), Frame2);
-    FormsQt::Describe(Command1, D::kCommand1);
-    Command1->setAutoDefault(false);
+    Text1 = findChild<QLineEdit*>(Text(D::kText1.name));
+    Command1 = findChild<QPushButton*>(Text(D::kCommand1.name));
+    ListView1 = findChild<QTreeWidget*>(Text(D::kListView1.name));
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
-
-    QGroupBox* Frame3 = MakeFrame(Frame1, D::kFrame3);
-    ListView1 = new QTreeWidget(Frame3);
-    FormsQt::Describe(ListView1, D::kListView1);
-    QStringList headers;
-    for (const forms::Column& column : D::kColumns) {
-        headers.append(Text(column.caption));
-    }
-    ListView1->setColumnCount(static_cast<int>(headers.size()));
-    ListView1->setHeaderLabels(headers);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setItemsExpandable(false);
-    ListView1->setSortingEnabled(false);
-    ListView1->setUniformRowHeights(true);
     ListView1->setIconSize(QSize(D::kImageSize, D::kImageSize));
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->header()->setStretchLastSection(false);
-    ListView1->header()->setSectionsMovable(false);
-    ListView1->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ListView1->setColumnWidth(2, FormsQt::Pixels(D::kColumns[2].width));
 
+    // The bar's one panel, which screen readers read as its status line.
     QStatusBar* StatusBar1 = statusBar();
-    FormsQt::Describe(StatusBar1, D::kStatusBar1);
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setFixedHeight(FormsQt::Rect(D::kStatusBar1.box).height());
     StatusPanel1 = new StatusPanel(StatusBar1);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     StatusBar1->addWidget(StatusPanel1, 1);
 
-    for (QWidget* focusable : {static_cast<QWidget*>(this), static_cast<QWidget*>(Command1),
-                               static_cast<QWidget*>(ListView1)}) {
-        focusable->installEventFilter(this);
-    }
-    const auto tabOrder = D::kForm.tabOrder;
-    for (std::size_t next = 1; next < tabOrder.size(); ++next) {
-        setTabOrder(WidgetOf(this, tabOrder[next - 1]), WidgetOf(this, tabOrder[next]));
+    installEventFilter(this);
+    for (const forms::Control* focusable : D::kForm.tabOrder) {
+        WidgetOf(this, focusable)->installEventFilter(this);
     }
     setAcceptDrops(true);
 }

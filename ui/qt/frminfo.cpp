@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "Desktop.h"
+#include "FormWidgets.h"
 #include "FormsQt.h"
 #include "ReadableLabel.h"
 #include "tarnovel/forms/BuildInfo.h"
@@ -21,27 +22,6 @@ namespace D = forms::frminfo;
 using FormsQt::Text;
 
 namespace {
-
-// A label of text reads as its text; the picture is a label too, which reads as an image.
-QLabel* MakeLabel(QWidget* parent, const forms::Control& control) {
-    auto* label = control.kind == forms::ControlKind::Image
-                      ? new QLabel(parent)
-                      : new ReadableLabel(Text(control.caption), parent);
-    FormsQt::Describe(label, control);
-    label->setAlignment(FormsQt::LabelAlignment(control));
-    label->setWordWrap(control.wordWrap);
-    return label;
-}
-
-QFrame* MakeLine(QWidget* parent, const forms::Control& control) {
-    auto* rule = new QFrame(parent);
-    FormsQt::Describe(rule, control);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    const QLine pixels = FormsQt::PixelLine(control.line);
-    rule->setGeometry(pixels.x1(), pixels.y1() - 1, pixels.dx(), 2);
-    return rule;
-}
 
 // A top-level widget reads as a plain panel; screen readers are told where the form is a
 // dialog, named by its title.
@@ -68,32 +48,16 @@ frminfo::frminfo(const QIcon& windowIcon, ShellOpenFunction shellOpen)
     setFixedSize(FormsQt::Pixels(D::kForm.clientWidth), FormsQt::Pixels(D::kForm.clientHeight));
     setFont(FormsQt::Font(*D::kForm.font));
 
-    Image1 = MakeLabel(this, D::kImage1);
-
-    MakeLabel(this, D::kLabel1);
-    MakeLine(this, D::kLine1);
-
-    // The captions end at one edge and name the value beside them; each caption is the
-    // buddy label of its value, which carries its access key without taking the focus.
-    QLabel* Label2 = MakeLabel(this, D::kLabel2);
-    QLabel* Label8 = MakeLabel(this, D::kLabel8);
-    QLabel* Label3 = MakeLabel(this, D::kLabel3);
-    Label9 = MakeLabel(this, D::kLabel9);
-    QLabel* Label4 = MakeLabel(this, D::kLabel4);
-    QLabel* Label5 = MakeLabel(this, D::kLabel5);
-    QLabel* Label6 = MakeLabel(this, D::kLabel6);
-    Label7 = MakeLabel(this, D::kLabel7);
-    Label7->installEventFilter(this);
-    MakeLine(this, D::kLine2);
-    Label2->setBuddy(Label8);
-    Label3->setBuddy(Label9);
-    Label4->setBuddy(Label5);
-    Label6->setBuddy(Label7);
-
-    Command1 = new QPushButton(Text(D::kCommand1.caption), this);
-    FormsQt::Describe(Command1, D::kCommand1);
+    FormsQt::BuildControls(this, D::kForm, nullptr);
+    Image1 = findChild<QLabel*>(Text(D::kImage1.name));
+    Label9 = findChild<QLabel*>(Text(D::kLabel9.name));
+    Command1 = findChild<QPushButton*>(Text(D::kCommand1.name));
     connect(Command1, &QPushButton::clicked, this, &frminfo::Command1_Click);
-    Command1->installEventFilter(this);
+    for (const forms::Control* control : D::kForm.controls) {
+        if (control->link || forms::TakesFocus(D::kForm, *control)) {
+            findChild<QWidget*>(Text(control->name))->installEventFilter(this);
+        }
+    }
 
     Form_Load(windowIcon);
 
@@ -116,15 +80,24 @@ void frminfo::showEvent(QShowEvent* event) {
     findChild<QWidget*>(Text(D::kForm.firstFocus->name))->setFocus(Qt::OtherFocusReason);
 }
 
+bool frminfo::IsLink(const QObject* watched) const {
+    const QByteArray name = watched->objectName().toUtf8();
+    const forms::Control* control = forms::ControlNamed(
+        D::kForm, std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+    return watched->isWidgetType() && static_cast<const QWidget*>(watched)->window() == this &&
+           control != nullptr && control->link;
+}
+
 bool frminfo::eventFilter(QObject* watched, QEvent* event) {
     if (Desktop::PressButtonOfKey(this, D::kForm, watched, event)) {
         return true;
     }
-    // A click is a release of the left button over the label that it was pressed on.
-    if (watched == Label7 && event->type() == QEvent::MouseButtonRelease) {
+    // A click on a link is a release of the left button over the label it was pressed on.
+    if (event->type() == QEvent::MouseButtonRelease && IsLink(watched)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
+        const auto* link = static_cast<const QWidget*>(watched);
         if (mouse->button() == Qt::LeftButton &&
-            Label7->rect().contains(mouse->position().toPoint())) {
+            link->rect().contains(mouse->position().toPoint())) {
             Label7_Click();
             return true;
         }

@@ -106,39 +106,23 @@ bool IsMenuAccessKey(wchar_t key) {
     return false;
 }
 
-// Whether the control lies in the frame, directly or in a frame inside it.
-bool Holds(const forms::Control& frame, const forms::Control& control) {
-    for (const forms::Control* around = control.container; around != nullptr;
-         around = around->container) {
-        if (around == &frame) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Where Alt and the access key of a frame or a label takes the focus: a frame's to its first
-// control in the tab order ("&Results" to the list), a label's to the first control of the
-// tab order made after it ("&File Name:" to the box). The dialog manager would only move on
-// from the caption's window in the order of the windows, which here is the tab order
-// followed by the frames, so a frame's key would lead back to the box.
+// Where Alt and the access key of a caption takes the focus (forms::AccessKeyTarget): a
+// frame's to its first control in the tab order ("&Results" to the list), a label's to the
+// control it names ("&File Name:" to the box). The dialog manager would only move on from
+// the caption's window in the order of the windows, which here is the tab order followed by
+// the frames, so a frame's key would lead back to the box.
 const forms::Control* AccessKeyTarget(wchar_t key) {
     if (key == L'\0') {
         return nullptr;
     }
-    const auto controls = D::kForm.controls;
-    for (std::size_t made = 0; made < controls.size(); ++made) {
-        const forms::Control& captioned = *controls[made];
-        if (Win32Forms::AccessKey(captioned.caption) != key) {
+    for (const forms::Control* captioned : D::kForm.controls) {
+        // A button's key is the dialog manager's, which presses it.
+        if (Win32Forms::AccessKey(captioned->caption) != key ||
+            captioned->kind == forms::ControlKind::CommandButton) {
             continue;
         }
-        const auto later = controls.subspan(made + 1);
-        for (const forms::Control* next : D::kForm.tabOrder) {
-            const bool madeLater = std::find(later.begin(), later.end(), next) != later.end();
-            if ((captioned.kind == forms::ControlKind::Frame && Holds(captioned, *next)) ||
-                (captioned.kind == forms::ControlKind::Label && madeLater)) {
-                return next;
-            }
+        if (const forms::Control* target = forms::AccessKeyTarget(D::kForm, *captioned)) {
+            return target;
         }
     }
     return nullptr;

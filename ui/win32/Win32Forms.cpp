@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "Resources.h"
 #include "tarnovel/forms/HarmlessText.h"
@@ -168,7 +167,8 @@ WindowKind KindOf(const forms::Control& control) {
         case ControlKind::Frame:
             return {L"BUTTON", BS_GROUPBOX, 0};
         case ControlKind::Label: {
-            DWORD style = 0;  // the "&" of a caption marks its access key
+            // The "&" of a caption marks its access key; a link takes clicks.
+            DWORD style = control.link ? SS_NOTIFY : 0;
             if (control.alignment == forms::Alignment::Right) {
                 style |= SS_RIGHT;
             } else {
@@ -202,15 +202,15 @@ std::string_view WindowTextOf(const forms::Control& control) {
                                                         : control.caption;
 }
 
-// The label made just before a control that takes the focus names it, as a screen reader
-// names a box by the label just above it in the z-order; null where there is none.
+// The label that names a control, which a screen reader finds just above it in the
+// z-order; null where there is none.
 const forms::Control* NamingLabel(const forms::Form& form, const forms::Control& control) {
-    const auto made = std::find(form.controls.begin(), form.controls.end(), &control);
-    if (made == form.controls.begin() || made == form.controls.end()) {
-        return nullptr;
+    for (const forms::Control* label : form.controls) {
+        if (label->names == &control) {
+            return label;
+        }
     }
-    const forms::Control* before = *std::prev(made);
-    return before->kind == forms::ControlKind::Label ? before : nullptr;
+    return nullptr;
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ HWND frminfo::Control(const forms::Control& control) const {
 
 bool frminfo::TakesAccessKey(wchar_t key) {
     for (const forms::Control* control : D::kForm.controls) {
-        if (control->kind == forms::ControlKind::CommandButton &&
-            Win32Forms::AccessKey(control->caption) == key) {
+        if (Win32Forms::AccessKey(control->caption) == key &&
+            forms::AccessKeyTarget(D::kForm, *control) != nullptr) {
             return true;
         }
     }
@@ -70,9 +70,6 @@ LRESULT frminfo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT frminfo::OnCreate() {
     const UINT dpi = ::GetDpiForWindow(Handle());
     controls_ = std::make_unique<Win32Forms::FormControls>(Handle(), D::kForm, dpi);
-    // The link takes clicks.
-    HWND link = Control(D::kLabel7);
-    ::SetWindowLongPtrW(link, GWL_STYLE, ::GetWindowLongPtrW(link, GWL_STYLE) | SS_NOTIFY);
     Win32Forms::SizeAndCentre(Handle(), D::kForm, dpi);
     Form_Load();
     return 0;
@@ -104,18 +101,22 @@ void frminfo::OnDpiChanged(UINT dpi, const RECT& suggested) {
 LRESULT frminfo::OnCommand(WORD id, WORD code) {
     if (id == controls_->Id(D::kCommand1) && code == BN_CLICKED) {
         Command1_Click();
-    } else if (id == controls_->Id(D::kLabel7) && code == STN_CLICKED) {
-        Label7_Click();
+    } else if (code == STN_CLICKED) {
+        const forms::Control* clicked = controls_->Described(::GetDlgItem(Handle(), id));
+        if (clicked != nullptr && clicked->link) {
+            Label7_Click();
+        }
     }
     return 0;
 }
 
-// The link's colour; every other label keeps the system's.
+// A label's own colour, where the form gives it one; the others keep the system's.
 LRESULT frminfo::OnCtlColorStatic(HDC dc, HWND control) {
     const LRESULT brush =
         Default(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
-    if (control == Control(D::kLabel7) && D::kLabel7.foreColour) {
-        const forms::Colour& colour = *D::kLabel7.foreColour;
+    const forms::Control* described = controls_->Described(control);
+    if (described != nullptr && described->foreColour) {
+        const forms::Colour& colour = *described->foreColour;
         ::SetTextColor(dc, RGB(colour.red, colour.green, colour.blue));
     }
     return brush;

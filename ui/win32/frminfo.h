@@ -24,8 +24,9 @@ class frminfo : public Win32Forms::FormWindow {
     [[nodiscard]] HWND Control(const forms::Control& control) const;
     // The dialog's controls, while it exists.
     [[nodiscard]] const Win32Forms::FormControls* Controls() const { return controls_.get(); }
-    // Whether Alt and this key act in the dialog: the access keys of its buttons. The
-    // labels' access keys name what is beside them and move nothing.
+    // Whether Alt and this key act in the dialog: the access keys that lead somewhere
+    // (forms::AccessKeyTarget), its buttons'. The labels' access keys name labels beside
+    // them, which take no focus, and move nothing.
     [[nodiscard]] static bool TakesAccessKey(wchar_t key);
 
   protected:

@@ -50,6 +50,24 @@ enum class ControlKind { Frame, Label, TextBox, CommandButton, ListView, StatusB
 // Text in a label starts at its top, at the left or the right edge.
 enum class Alignment { Left, Right };
 
+// What a screen reader calls a control (a form: Form::dialog).
+enum class AccessibleRole {
+    Grouping,
+    StaticText,
+    EditableText,
+    PushButton,
+    List,
+    StatusBar,
+    Graphic,
+    Separator,
+    Link,
+};
+
+struct Column {
+    std::string_view caption;
+    int width = 0;  // twips
+};
+
 struct Control {
     std::string_view name;
     ControlKind kind = ControlKind::Label;
@@ -68,7 +86,43 @@ struct Control {
     // Set where the window names the control for screen readers; where it is empty the
     // tooltip serves, and failing that the toolkit names the control from its caption.
     std::string_view accessibleName = {};
+    // A label: the control it names, which its access key reaches where that control
+    // takes the focus (the Qt buddy; on Windows the label lies just above it in the
+    // z-order, where screen readers look for a box's name).
+    const Control* names = nullptr;
+    // A label that is a link: a click opens the form's address.
+    bool link = false;
+    // What a screen reader reads as the control's value: its text, or nothing.
+    bool valueIsText = false;
+    // A list in report style: its columns, left to right.
+    std::span<const Column> columns = {};
 };
+
+// What a screen reader calls the control: a link where it is one, else what its kind is.
+constexpr AccessibleRole RoleOf(const Control& control) {
+    if (control.link) {
+        return AccessibleRole::Link;
+    }
+    switch (control.kind) {
+        case ControlKind::Frame:
+            return AccessibleRole::Grouping;
+        case ControlKind::Label:
+            return AccessibleRole::StaticText;
+        case ControlKind::TextBox:
+            return AccessibleRole::EditableText;
+        case ControlKind::CommandButton:
+            return AccessibleRole::PushButton;
+        case ControlKind::ListView:
+            return AccessibleRole::List;
+        case ControlKind::StatusBar:
+            return AccessibleRole::StatusBar;
+        case ControlKind::Image:
+            return AccessibleRole::Graphic;
+        case ControlKind::Line:
+            return AccessibleRole::Separator;
+    }
+    return AccessibleRole::StaticText;
+}
 
 constexpr std::string_view AccessibleName(const Control& control) {
     return control.accessibleName.empty() ? control.toolTip : control.accessibleName;
@@ -89,11 +143,6 @@ struct Menu {
     std::string_view name;
     std::string_view caption;
     std::span<const MenuEntry> entries;
-};
-
-struct Column {
-    std::string_view caption;
-    int width = 0;  // twips
 };
 
 struct Form {
@@ -131,6 +180,49 @@ constexpr const Control* ButtonPressedBy(const Form& form, FormKey key, const Co
         return focused;
     }
     return form.defaultButton;
+}
+
+// Whether the control lies in the frame, directly or in a frame inside it.
+constexpr bool Holds(const Control& frame, const Control& control) {
+    for (const Control* around = control.container; around != nullptr; around = around->container) {
+        if (around == &frame) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the Tab key visits the control.
+constexpr bool TakesFocus(const Form& form, const Control& control) {
+    for (const Control* tab : form.tabOrder) {
+        if (tab == &control) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where the access key of a caption leads: a button to itself, pressed; a label to the
+// control it names, where that takes the focus; a frame to the first control of the tab
+// order that it holds. Null where the caption leads nowhere.
+constexpr const Control* AccessKeyTarget(const Form& form, const Control& captioned) {
+    switch (captioned.kind) {
+        case ControlKind::CommandButton:
+            return &captioned;
+        case ControlKind::Label:
+            return captioned.names != nullptr && TakesFocus(form, *captioned.names)
+                       ? captioned.names
+                       : nullptr;
+        case ControlKind::Frame:
+            for (const Control* tab : form.tabOrder) {
+                if (Holds(captioned, *tab)) {
+                    return tab;
+                }
+            }
+            return nullptr;
+        default:
+            return nullptr;
+    }
 }
 
 // The control of a form by its name; null where the form has none of that name.

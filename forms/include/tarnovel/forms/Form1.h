@@ -26,17 +26,18 @@ inline constexpr Control kFrame2{.name = "Frame2",
                                  .container = &kFrame1,
                                  .caption = "&File",
                                  .box = {120, 240, 5895, 855}};
-// Made before Text1, which then lies above the label's right end.
-inline constexpr Control kLabel1{.name = "Label1",
-                                 .kind = ControlKind::Label,
-                                 .container = &kFrame2,
-                                 .caption = "&File Name:",
-                                 .box = {120, 360, 1095, 255}};
 inline constexpr Control kText1{.name = "Text1",
                                 .kind = ControlKind::TextBox,
                                 .container = &kFrame2,
                                 .box = {960, 360, 4215, 255},
                                 .toolTip = "File Name"};
+// Made before Text1 (kControls), which then lies above the label's right end.
+inline constexpr Control kLabel1{.name = "Label1",
+                                 .kind = ControlKind::Label,
+                                 .container = &kFrame2,
+                                 .caption = "&File Name:",
+                                 .box = {120, 360, 1095, 255},
+                                 .names = &kText1};
 inline constexpr Control kCommand1{.name = "Command1",
                                    .kind = ControlKind::CommandButton,
                                    .container = &kFrame2,
@@ -48,15 +49,20 @@ inline constexpr Control kFrame3{.name = "Frame3",
                                  .container = &kFrame1,
                                  .caption = "&Results",
                                  .box = {120, 1200, 5895, 3255}};
+// ListView1 in report style: the icon, then the two sub-items a scan writes.
+inline constexpr Column kColumns[] = {{"", 355}, {"Options Scanned", 3750}, {"Status", 1440}};
 inline constexpr Control kListView1{.name = "ListView1",
                                     .kind = ControlKind::ListView,
                                     .container = &kFrame3,
                                     .box = {120, 240, 5655, 2895},
-                                    .accessibleName = "Results"};
+                                    .accessibleName = "Results",
+                                    .columns = kColumns};
 // Docked to the bottom of the client area; its one panel takes the whole width. Screen
 // readers read it as its status line.
-inline constexpr Control kStatusBar1{
-    .name = "StatusBar1", .kind = ControlKind::StatusBar, .box = {0, 4695, 6105, 255}};
+inline constexpr Control kStatusBar1{.name = "StatusBar1",
+                                     .kind = ControlKind::StatusBar,
+                                     .box = {0, 4695, 6105, 255},
+                                     .valueIsText = true};
 
 inline constexpr const Control* kControls[] = {&kFrame1,   &kFrame2, &kLabel1,    &kText1,
                                                &kCommand1, &kFrame3, &kListView1, &kStatusBar1};
@@ -70,9 +76,6 @@ inline constexpr Form kForm{.name = "Form1",
                             .controls = kControls,
                             .tabOrder = kTabOrder,
                             .firstFocus = &kText1};
-
-// ListView1 in report style: the icon, then the two sub-items a scan writes.
-inline constexpr Column kColumns[] = {{"", 355}, {"Options Scanned", 3750}, {"Status", 1440}};
 
 // ImageList1: the pictures of the report's first column, numbered from 1, drawn at this
 // size in pixels.

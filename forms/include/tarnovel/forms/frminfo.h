@@ -25,47 +25,57 @@ inline constexpr Control kLabel1{.name = "Label1",
                                  .font = &kTitleFont};
 inline constexpr Control kLine1{
     .name = "Line1", .kind = ControlKind::Line, .line = {840, 600, 4680, 600}};
-// The captions on the left end at 975 twips and name the value beside them. Screen readers
-// read each value as its own text.
+// Each value, then the caption on the left that names it; the captions end at 975 twips.
+// Screen readers read each value as its own text.
+inline constexpr Control kLabel8{.name = "Label8",
+                                 .kind = ControlKind::Label,
+                                 .caption = kProgramName,
+                                 .box = {1080, 720, 2175, 255},
+                                 .valueIsText = true};
 inline constexpr Control kLabel2{.name = "Label2",
                                  .kind = ControlKind::Label,
                                  .caption = "&File Name:",
                                  .box = {0, 720, 975, 255},
-                                 .alignment = Alignment::Right};
-inline constexpr Control kLabel8{.name = "Label8",
+                                 .alignment = Alignment::Right,
+                                 .names = &kLabel8};
+// Its text, the version, is set when the form loads (VersionText).
+inline constexpr Control kLabel9{.name = "Label9",
                                  .kind = ControlKind::Label,
-                                 .caption = kProgramName,
-                                 .box = {1080, 720, 2175, 255}};
+                                 .box = {1080, 1080, 2295, 255},
+                                 .valueIsText = true};
 inline constexpr Control kLabel3{.name = "Label3",
                                  .kind = ControlKind::Label,
                                  .caption = "&Version:",
                                  .box = {-120, 1080, 1095, 255},
-                                 .alignment = Alignment::Right};
-// Its text, the version, is set when the form loads (VersionText).
-inline constexpr Control kLabel9{
-    .name = "Label9", .kind = ControlKind::Label, .box = {1080, 1080, 2295, 255}};
-inline constexpr Control kLabel4{.name = "Label4",
-                                 .kind = ControlKind::Label,
-                                 .caption = "About:",
-                                 .box = {-120, 1440, 1095, 255},
-                                 .alignment = Alignment::Right};
+                                 .alignment = Alignment::Right,
+                                 .names = &kLabel9};
 inline constexpr Control kLabel5{.name = "Label5",
                                  .kind = ControlKind::Label,
                                  .caption = "Tarnovel was written by Dovrask for public release.",
                                  .box = {1080, 1440, 3495, 495},
-                                 .wordWrap = true};
-inline constexpr Control kLabel6{.name = "Label6",
+                                 .wordWrap = true,
+                                 .valueIsText = true};
+inline constexpr Control kLabel4{.name = "Label4",
                                  .kind = ControlKind::Label,
-                                 .caption = "&Web Site:",
-                                 .box = {0, 2040, 975, 255},
-                                 .alignment = Alignment::Right};
+                                 .caption = "About:",
+                                 .box = {-120, 1440, 1095, 255},
+                                 .alignment = Alignment::Right,
+                                 .names = &kLabel5};
 // A link: a click opens the address, which the program's constant gives, not the caption.
 inline constexpr Control kLabel7{.name = "Label7",
                                  .kind = ControlKind::Label,
                                  .caption = BuildInfo::kWebSite,
                                  .box = {1080, 2040, 2055, 255},
                                  .font = &kLinkFont,
-                                 .foreColour = Colour{0, 0, 255}};
+                                 .foreColour = Colour{0, 0, 255},
+                                 .link = true,
+                                 .valueIsText = true};
+inline constexpr Control kLabel6{.name = "Label6",
+                                 .kind = ControlKind::Label,
+                                 .caption = "&Web Site:",
+                                 .box = {0, 2040, 975, 255},
+                                 .alignment = Alignment::Right,
+                                 .names = &kLabel7};
 inline constexpr Control kLine2{
     .name = "Line2", .kind = ControlKind::Line, .line = {840, 2520, 4680, 2520}};
 inline constexpr Control kCommand1{.name = "Command1",
