@@ -61,6 +61,7 @@ enum class Shown {
     Nothing,
     FileDialog,    // the file-open dialog, once
     Message,       // a message box, once
+    DialogShown,   // the information dialog shown, in front
     DialogHidden,  // Ok pressed: the information dialog hidden, the main window active
     MenuMode,      // the menu bar in the keyboard's menu mode, "File" lit, no menu open
     FileMenu,      // the File menu open
@@ -155,6 +156,11 @@ inline constexpr Behaviour kBehaviours[] = {
      {.focus = &F::kListView1, .scanned = true}, Give(MenuCommand::About), {Shown::Message, Window::Main, &F::kListView1}},
     {"the focus comes back to the box after the empty-path message",
      {.focus = &F::kText1, .boxText = ""}, Give(MenuCommand::Scan), {Shown::Message, Window::Main, &F::kText1}},
+
+    // The information dialog opens with the focus on Ok, drawn as such.
+    {"Information opens the dialog with the focus on Ok",
+     {.focus = &F::kCommand1}, Give(MenuCommand::Information),
+     {Shown::DialogShown, Window::Information, &I::kCommand1}},
 
     // The information dialog: Enter, Space, Alt+O and Esc press Ok, which hides it and
     // gives the focus back to the main window where it was; the main window's keys and the

@@ -135,7 +135,9 @@ void BehaviourTest::Send(const B::Input& input) {
         for (QAction* action : form->findChildren<QAction*>()) {
             const bool wanted =
                 (input.command == forms::MenuCommand::About && action->objectName() == "about") ||
-                (input.command == forms::MenuCommand::Scan && action->objectName() == "scan");
+                (input.command == forms::MenuCommand::Scan && action->objectName() == "scan") ||
+                (input.command == forms::MenuCommand::Information &&
+                 action->objectName() == "Information");
             if (wanted && action->menu() == nullptr) {
                 action->trigger();
                 return;
@@ -191,16 +193,6 @@ void BehaviourTest::everyRowOfTheTable() {
     }
     box->setText(boxText);
 
-    // The control the focus must end on, as it looks without the focus.
-    QWidget* focusAfter = nullptr;
-    QImage unmarked;
-    if (expect.window == B::Window::Main) {
-        focusAfter = Widget(B::Window::Main, *expect.focus);
-        focusAfter->clearFocus();
-        QApplication::processEvents();
-        unmarked = focusAfter->grab().toImage();
-    }
-
     ReachByTab(*start.focus);
     if (start.browsedAndCancelled) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -243,6 +235,9 @@ void BehaviourTest::everyRowOfTheTable() {
     QCOMPARE(helpMenu, expect.shown == B::Shown::HelpMenu);
     if (start.window == B::Window::Information) {
         QCOMPARE(form->InformationDialog()->isHidden(), expect.shown == B::Shown::DialogHidden);
+    } else {
+        QCOMPARE(form->InformationDialog() != nullptr && form->InformationDialog()->isVisible(),
+                 expect.shown == B::Shown::DialogShown);
     }
     QCOMPARE(scans, scansBefore);
     QCOMPARE(box->text(), boxText);
@@ -257,11 +252,14 @@ void BehaviourTest::everyRowOfTheTable() {
              expect.shown == B::Shown::RowsSelected ? list->topLevelItemCount() : 0);
 
     QTRY_COMPARE(QApplication::activeWindow(), Window(expect.window));
-    QCOMPARE(QApplication::focusWidget(), Widget(expect.window, *expect.focus));
-    if (focusAfter != nullptr) {
-        QApplication::processEvents();
-        QVERIFY2(focusAfter->grab().toImage() != unmarked, "no focus mark is drawn");
-    }
+    QWidget* focused = Widget(expect.window, *expect.focus);
+    QCOMPARE(QApplication::focusWidget(), focused);
+    // The focused control as it is drawn, against the same control without the focus.
+    QApplication::processEvents();
+    const QImage marked = focused->grab().toImage();
+    focused->clearFocus();
+    QApplication::processEvents();
+    QVERIFY2(focused->grab().toImage() != marked, "no focus mark is drawn");
 }
 
 QTEST_MAIN(BehaviourTest)

@@ -1118,6 +1118,10 @@ TEST_P(Behaviour, AsTheTableSays) {
     if (start.window == B::Window::Information) {
         EXPECT_EQ(::IsWindowVisible(form_->InformationDialog()) == FALSE,
                   expect.shown == B::Shown::DialogHidden);
+    } else {
+        EXPECT_EQ(form_->InformationDialog() != nullptr &&
+                      ::IsWindowVisible(form_->InformationDialog()) != FALSE,
+                  expect.shown == B::Shown::DialogShown);
     }
     EXPECT_EQ(scans_, scansBefore);
     EXPECT_EQ(Win32Forms::WindowText(box), boxText);

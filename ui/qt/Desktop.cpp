@@ -50,7 +50,7 @@ bool PressButtonOfKey(const QWidget* window, const forms::Form& form, QObject* w
     return true;
 }
 
-void GiveFocusBack(QWidget* control) {
+void GiveFocus(QWidget* control) {
     control->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     control->setFocus(Qt::OtherFocusReason);
 }

@@ -18,10 +18,10 @@ namespace Desktop {
 bool PressButtonOfKey(const QWidget* window, const forms::Form& form, QObject* watched,
                       QEvent* event);
 
-// The focus given back to a control of a window that was hidden or behind a modal window,
-// drawn as the keyboard's focus: Qt draws the mark only once the keyboard has moved the
-// focus in that window.
-void GiveFocusBack(QWidget* control);
+// The focus given to a control of a window as it is shown, or back after the window was
+// hidden or behind a modal one, drawn as the keyboard's focus: Qt draws the mark only once
+// the keyboard has moved the focus in that window.
+void GiveFocus(QWidget* control);
 
 // The window manager frames a window only once it is shown, so a window centred before
 // that sits lower by half its title bar. Centres window on the primary screen again, frame

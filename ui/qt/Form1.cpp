@@ -288,7 +288,7 @@ void Form1::ShowMessage(const QString& text) {
     showMessage_(Text(D::kMessageTitle), text);
     show();
     if (focused != nullptr) {
-        Desktop::GiveFocusBack(focused);
+        Desktop::GiveFocus(focused);
     }
 }
 

@@ -77,7 +77,7 @@ void frminfo::Form_Load(const QIcon& windowIcon) {
 
 void frminfo::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    findChild<QWidget*>(Text(D::kForm.firstFocus->name))->setFocus(Qt::OtherFocusReason);
+    Desktop::GiveFocus(findChild<QWidget*>(Text(D::kForm.firstFocus->name)));
 }
 
 bool frminfo::IsLink(const QObject* watched) const {
