@@ -10,7 +10,6 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -25,7 +24,6 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <QUrl>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -33,7 +31,6 @@
 #include "FormWidgets.h"
 #include "FormsQt.h"
 #include "MsgBox.h"
-#include "ReadableLabel.h"
 #include "StatusPanel.h"
 #include "tarnovel/forms/BuildInfo.h"
 #include "tarnovel/forms/Form1.h"

@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -14,7 +13,6 @@
 #include "Desktop.h"
 #include "FormWidgets.h"
 #include "FormsQt.h"
-#include "ReadableLabel.h"
 #include "tarnovel/forms/BuildInfo.h"
 #include "tarnovel/forms/frminfo.h"
 
