@@ -284,6 +284,10 @@ void Form1::ShowMessage(const QString& text) {
     hide();
     showMessage_(Text(D::kMessageTitle), text);
     show();
+    // Shown again, it is the window the user works in: ask for it to be made active rather
+    // than wait for the window manager to decide, which a busy desktop may not do at once.
+    raise();
+    activateWindow();
     if (focused != nullptr) {
         Desktop::GiveFocus(focused);
     }
