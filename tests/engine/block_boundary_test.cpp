@@ -233,7 +233,7 @@ TEST(BlockBoundaries, LargeGeneratedTextsAgreeWithTheReference) {
     for (std::uint32_t seed = 1; seed <= 6; ++seed) {
         Generator generator(seed * 7919);
         std::string text;
-        while (text.size() < 48 * 1024) {
+        while (text.size() < std::size_t{48} * 1024) {
             text += generator.Text();
             if (seed % 2 == 0) {
                 text += Filler(1500 + text.size() % 700);

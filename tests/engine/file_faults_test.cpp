@@ -569,7 +569,7 @@ TEST(ScanFileMemory, ReadersTakeNoCopyOfTheFile) {
         const long peak = PeakKibScanning(write(c.head, c.fill, c.tail));
         ASSERT_GT(peak, 0) << "the scan did not end with its count";
         // A few MiB for the readers' pieces; one copy of the cut would be 48 MiB more.
-        EXPECT_LT(peak, ordinary + 8 * 1024) << "peak " << peak << " KiB, ordinary " << ordinary;
+        EXPECT_LT(peak, ordinary + 8L * 1024) << "peak " << peak << " KiB, ordinary " << ordinary;
     }
 }
 
