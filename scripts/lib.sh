@@ -17,6 +17,9 @@ TARNOVEL_PACKAGING_PACKAGES=(
     desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev file lintian
 )
 
+# Packages for scripts/lint: the formatter and the static checker of the project's rules.
+TARNOVEL_LINT_PACKAGES=(clang-format-14 clang-tidy-14 git)
+
 # Packages for the window tests that need a window manager's frames: a virtual X server
 # and openbox.
 TARNOVEL_WINDOW_MANAGER_PACKAGES=(xvfb xauth openbox)
