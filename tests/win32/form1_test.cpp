@@ -661,7 +661,9 @@ void CALLBACK AnswerFileDialog(HWND, UINT, UINT_PTR timer, DWORD) {
     ::KillTimer(nullptr, timer);
     HWND dialog = g_fileDialog;
     SeenFileDialog seen{.fileName = DialogItemText(dialog, cmb13),
-                        .folder = DialogItemText(dialog, cmb2)};
+                        .filters = {},
+                        .folder = DialogItemText(dialog, cmb2),
+                        .listed = {}};
     HWND types = ::GetDlgItem(dialog, cmb1);
     const auto typeCount = static_cast<int>(::SendMessageW(types, CB_GETCOUNT, 0, 0));
     for (int index = 0; index < typeCount; ++index) {
