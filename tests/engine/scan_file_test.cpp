@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bitset>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "ExpectedReport.h"
@@ -22,13 +25,49 @@ using tarnovel::testing::Scan;
 using tarnovel::testing::StringEntry;
 using tarnovel::testing::TempDir;
 
-TEST(ScanFile, EmptyFileGivesTheCleanReport) {
+// The checks of the file by their places in scan order (UPX 0 … VBApp 14).
+std::bitset<15> Found(std::initializer_list<std::size_t> places) {
+    std::bitset<15> found;
+    for (const std::size_t place : places) {
+        found.set(place);
+    }
+    return found;
+}
+
+TEST(ScanFile, WholeReportAndItsCount) {
+    struct Case {
+        const char* what;
+        std::string name, content;
+        std::bitset<15> found;
+        std::string count;
+    };
+    const Case cases[] = {
+        {"an empty file", "empty.exe", "", {}, "0 Item(s) Found..."},
+        {"every pattern: fourteen counted, VBApp not", "all.exe", EveryPattern(),
+         std::bitset<15>().set(), "14 Item(s) Found..."},
+        {"the Visual Basic run-time alone", "vb.exe", "MSVBVM60.DLL", Found({14}),
+         "0 Item(s) Found..."},
+        {"the run-time beside one counted check", "vb-registry.exe", "MSVBVM60.DLL|Registry",
+         Found({6, 14}), "1 Item(s) Found..."},
+        {"a name of spaces, capitals and non-ASCII letters, shown as given",
+         "My Tool  Ünïcode ✓.EXE", "Registry", Found({6}), "1 Item(s) Found..."},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = dir.Write(c.name, c.content);
+        const auto calls = Scan(path);
+        ExpectSameTrace(calls, ExpectedScan(path.string(), c.found));
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), "SetStatus|" + c.count);
+    }
+}
+
+TEST(ScanFile, CleanReportLinesReadAsTheUserReadsThem) {
+    // A few lines of an empty file's report written out in full, not through ExpectedScan.
     TempDir dir;
     const auto path = dir.Write("empty.exe", "");
     const auto calls = Scan(path);
-    ExpectSameTrace(calls, ExpectedScan(path.string(), {}));
-    // A few lines written out in full, as the user reads them.
-    EXPECT_EQ(calls.back(), "SetStatus|0 Item(s) Found...");
     EXPECT_NE(std::find(calls.begin(), calls.end(),
                         "AddSubItem|1|YahooDir|Default Yahoo! Directory Call  Not Found|" +
                             path.string()),
@@ -37,24 +76,6 @@ TEST(ScanFile, EmptyFileGivesTheCleanReport) {
               calls.end());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "SetStatus|Program Does Not Use The Registry"),
               calls.end());
-}
-
-TEST(ScanFile, EveryCheckFoundCountsFourteen) {
-    TempDir dir;
-    const auto path = dir.Write("all.exe", EveryPattern());
-    const auto calls = Scan(path);
-    ExpectSameTrace(calls, ExpectedScan(path.string(), std::bitset<15>().set()));
-    EXPECT_EQ(calls.back(), "SetStatus|14 Item(s) Found...");
-}
-
-TEST(ScanFile, VisualBasicAloneIsNotCounted) {
-    TempDir dir;
-    const auto path = dir.Write("vb.exe", "MSVBVM60.DLL");
-    const auto calls = Scan(path);
-    std::bitset<15> found;
-    found[14] = true;
-    ExpectSameTrace(calls, ExpectedScan(path.string(), found));
-    EXPECT_EQ(calls.back(), "SetStatus|0 Item(s) Found...");
 }
 
 TEST(ScanFile, InformationRowsShowNamesOfOneToThirtyOneBytes) {
@@ -121,15 +142,6 @@ TEST(ScanFile, BothInformationRowsSitBetweenWinRunAndVBApp) {
     const std::vector<std::string> top(inserted.begin(), inserted.begin() + 5);
     EXPECT_EQ(top, (std::vector<std::string>{"Report", "VBApp", "Product", "Internal", "WinRun"}));
     EXPECT_EQ(inserted.back(), "UPX");
-}
-
-TEST(ScanFile, PathIsShownExactlyAsGiven) {
-    TempDir dir;
-    const auto path = dir.Write("My Tool  Ünïcode ✓.EXE", "Registry");
-    const auto calls = Scan(path);
-    std::bitset<15> found;
-    found[6] = true;
-    ExpectSameTrace(calls, ExpectedScan(path.string(), found));
 }
 
 #ifndef _WIN32

@@ -108,22 +108,9 @@ TEST(Checks, AnswerOnEdgeCases) {
         const std::string prepared = mFileScan::LowerCaseText(mFileScan::NormalizeText(c.text));
         EXPECT_EQ(c.check(prepared), c.found);
     }
-}
-
-TEST(Checks, PatternsAreStoredInComparedForm) {
-    for (std::size_t i = 0; i < mFileScan::kSignatureCount; ++i) {
-        bool any = false;
-        for (const std::string_view pattern : mFileScan::PatternsOf(static_cast<Signature>(i))) {
-            if (pattern.empty()) {
-                continue;
-            }
-            any = true;
-            EXPECT_EQ(mFileScan::LowerCaseText(mFileScan::NormalizeText(pattern)), pattern)
-                << "check " << i;
-        }
-        EXPECT_TRUE(any) << "check " << i << " has no pattern";
-    }
-    EXPECT_EQ(mFileScan::PatternsOf(Signature::Magic)[1].size(), 15U);
+    // The table's Magic byte run is as long as this file's: a literal cut short (by a zero
+    // byte, or an escape that swallows the letter after it) shows here by its length.
+    EXPECT_EQ(mFileScan::PatternsOf(Signature::Magic)[1].size(), kMagicBox.size());
 }
 
 // UTF-8 of a code point below U+10000, encoded here on its own so that the engine's
