@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -368,12 +369,18 @@ TEST_F(LoaderSeamsTest, GrowingFilesAreReadOnlySoFar) {
 struct Race {
     std::filesystem::path path;
     std::uintmax_t offset = 0;  // what the scan has read
+    // The file's size as the first read comes: the writer may already have lengthened it
+    // when the scan opened it, and the length stated then is at most this.
+    std::optional<std::uintmax_t> sizeAtFirstRead;
 };
 Race race;
 
 std::ptrdiff_t ReadBehindTheWriter(int fd, void* buffer, std::size_t count) {
     count = std::min<std::size_t>(count, std::size_t{1} << 20);
     std::error_code ignored;
+    if (!race.sizeAtFirstRead) {
+        race.sizeAtFirstRead = std::filesystem::file_size(race.path, ignored);
+    }
     for (int waits = 0;
          waits < 2000 && std::filesystem::file_size(race.path, ignored) < race.offset + 2 * count;
          ++waits) {
@@ -406,7 +413,9 @@ TEST_F(LoaderSeamsTest, WriterThatOutrunsTheScan) {
     loaderSeams.read = nullptr;
     kill(writer, SIGKILL);
     waitpid(writer, nullptr, 0);
-    EXPECT_LE(race.offset, 6 + tarnovel::detail::kGrowthAllowance + (std::size_t{1} << 20));
+    ASSERT_TRUE(race.sizeAtFirstRead);
+    EXPECT_LE(race.offset,
+              *race.sizeAtFirstRead + tarnovel::detail::kGrowthAllowance + (std::size_t{1} << 20));
 }
 
 TEST_F(LoaderSeamsTest, NoMemoryForTheContent) {
