@@ -11,6 +11,13 @@ TARNOVEL_BUILD_PACKAGES=(
     librsvg2-bin
 )
 
+# The library bench/ builds its Hyperscan peer with, when it is found (amd64 only).
+TARNOVEL_PEER_BUILD_PACKAGES=(libhyperscan-dev)
+
+# Packages for bench/compare's other peers, ripgrep, GNU grep and yara; time and taskset to
+# time and pin each run.
+TARNOVEL_BENCH_PACKAGES=(ripgrep grep yara time util-linux)
+
 # Packages to check the desktop files, compile the Windows resources and build and
 # inspect the .deb (scripts/test only).
 TARNOVEL_PACKAGING_PACKAGES=(
