@@ -86,4 +86,26 @@ inline int MinimalLoad(const char* path, bool huge) {
     return sample;
 }
 
+// What a timed process is given to follow in bench/compare: takes as much memory as a
+// file of size bytes fills, as the huge-page loader does, writes every page of it and
+// frees it. Every command then finds the kernel's free memory as the one before it left it.
+// Returns false when the memory cannot be had.
+inline bool TouchAndFree(std::size_t size) {
+    const std::size_t mapped = (size + kHugePage - 1) / kHugePage * kHugePage + kHugePage;
+    void* memory =
+        mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        return false;
+    }
+    auto* start = reinterpret_cast<char*>(
+        (reinterpret_cast<std::uintptr_t>(memory) + kHugePage - 1) / kHugePage * kHugePage);
+    madvise(start, size, MADV_HUGEPAGE);
+    constexpr std::size_t kPage = 4096;
+    for (std::size_t at = 0; at < size; at += kPage) {
+        static_cast<volatile char*>(start)[at] = 1;
+    }
+    munmap(memory, mapped);
+    return true;
+}
+
 }  // namespace tarnovel::bench

@@ -10,6 +10,8 @@
 //   yara-rules                one rule per check whose strings are its patterns
 //   load-plain PATH           the minimal loader with a malloc buffer
 //   load-huge PATH            the minimal loader with a huge-page buffer
+//   settle BYTES              takes, writes and frees as much memory as the huge-page
+//                             loader would for a file of BYTES (SIZE as generate takes it)
 //   scan PATH                 a whole scan through a view that draws nothing
 //   answers PATH              the fifteen answers and the two names the scan would show
 //   stages PATH               in one process: load, the pass, the readers, a memcpy of
@@ -33,7 +35,7 @@ namespace {
 int Usage() {
     std::cerr << "usage: tarnovel_benchtool generate KIND SIZE PATH | real-pe-files | patterns |"
                  " regex-patterns | yara-rules | load-plain PATH | load-huge PATH | scan PATH |"
-                 " answers PATH | stages PATH\n";
+                 " settle BYTES | answers PATH | stages PATH\n";
     return 2;
 }
 
@@ -256,6 +258,18 @@ int Run(int argc, char** argv) {
     }
     if (command == "load-plain" || command == "load-huge") {
         return Load(argv[2], command == "load-huge");
+    }
+    if (command == "settle") {
+        const auto size = tarnovel::bench::ParseSize(argv[2]);
+        if (!size) {
+            std::cerr << "not a size: " << argv[2] << '\n';
+            return 2;
+        }
+        if (!tarnovel::bench::TouchAndFree(*size)) {
+            std::cerr << "no memory for " << *size << " bytes\n";
+            return 1;
+        }
+        return 0;
     }
     if (command == "scan") {
         tarnovel::bench::NullView view;
