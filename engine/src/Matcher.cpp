@@ -48,10 +48,10 @@ constexpr std::array<TablePattern, kPatternCount> TablePatterns() {
 
 inline constexpr std::array<TablePattern, kPatternCount> kTablePatterns = TablePatterns();
 
-Automaton BuildAutomaton(std::span<const TablePattern> patterns) {
-    Automaton automaton;
-    // One class per byte the patterns use, one for every other byte, and class 0 for the
-    // dropped ones. Capitals share the class of their small letter, 0x9F that of 0xFF.
+// One class per byte the patterns use, one for every other byte, and class 0 for the
+// dropped ones. Capitals share the class of their small letter, 0x9F that of 0xFF. Sets the
+// automaton's byte classes and their number.
+void ClassifyBytes(std::span<const TablePattern> patterns, Automaton& automaton) {
     std::uint32_t classes = 1;
     std::array<bool, 256> used{};
     for (const TablePattern& pattern : patterns) {
@@ -80,27 +80,45 @@ Automaton BuildAutomaton(std::span<const TablePattern> patterns) {
     }
     automaton.byteClass[0x9F] = automaton.byteClass[0xFF];
     automaton.classes = classes;
+}
 
-    // The trie, then the failure links breadth first, which turn it into a full automaton.
-    std::vector<std::vector<int>> next(1, std::vector<int>(classes, -1));
-    std::vector<CheckBits> output(1, 0);
+// The automaton as it is built: for each state its successor by class (-1: none yet) and
+// the checks whose patterns end there.
+struct Trie {
+    std::vector<std::vector<int>> next;
+    std::vector<CheckBits> output;
+};
+
+// The patterns' trie over the byte classes.
+Trie BuildTrie(std::span<const TablePattern> patterns, const Automaton& automaton) {
+    Trie trie;
+    trie.next.assign(1, std::vector<int>(automaton.classes, -1));
+    trie.output.assign(1, 0);
     for (const TablePattern& pattern : patterns) {
         int state = 0;
         for (const char c : pattern.bytes) {
             const std::uint8_t cls = automaton.byteClass[static_cast<unsigned char>(c)];
-            if (next[static_cast<std::size_t>(state)][cls] < 0) {
-                next[static_cast<std::size_t>(state)][cls] = static_cast<int>(next.size());
-                next.emplace_back(classes, -1);
-                output.push_back(0);
+            if (trie.next[static_cast<std::size_t>(state)][cls] < 0) {
+                trie.next[static_cast<std::size_t>(state)][cls] =
+                    static_cast<int>(trie.next.size());
+                trie.next.emplace_back(automaton.classes, -1);
+                trie.output.push_back(0);
             }
-            state = next[static_cast<std::size_t>(state)][cls];
+            state = trie.next[static_cast<std::size_t>(state)][cls];
         }
-        output[static_cast<std::size_t>(state)] |= pattern.check;
+        trie.output[static_cast<std::size_t>(state)] |= pattern.check;
     }
-    std::vector<int> failure(next.size(), 0);
+    return trie;
+}
+
+// The failure links, breadth first, which turn the trie into a full automaton: every
+// missing successor becomes its failure state's, and every state reports what its failure
+// state reports.
+void AddFailureLinks(Trie& trie, std::uint32_t classes) {
+    std::vector<int> failure(trie.next.size(), 0);
     std::deque<int> queue;
     for (std::uint32_t cls = 1; cls < classes; ++cls) {
-        int& child = next[0][cls];
+        int& child = trie.next[0][cls];
         if (child < 0) {
             child = 0;
         } else {
@@ -110,10 +128,10 @@ Automaton BuildAutomaton(std::span<const TablePattern> patterns) {
     while (!queue.empty()) {
         const auto state = static_cast<std::size_t>(queue.front());
         queue.pop_front();
-        output[state] |= output[static_cast<std::size_t>(failure[state])];
+        trie.output[state] |= trie.output[static_cast<std::size_t>(failure[state])];
         for (std::uint32_t cls = 1; cls < classes; ++cls) {
-            int& child = next[state][cls];
-            const int fallback = next[static_cast<std::size_t>(failure[state])][cls];
+            int& child = trie.next[state][cls];
+            const int fallback = trie.next[static_cast<std::size_t>(failure[state])][cls];
             if (child < 0) {
                 child = fallback;
             } else {
@@ -122,21 +140,34 @@ Automaton BuildAutomaton(std::span<const TablePattern> patterns) {
             }
         }
     }
+}
 
+// The rows of the automaton's table, states premultiplied by the row width; class 0 keeps
+// the state.
+void FillTable(const Trie& trie, Automaton& automaton) {
+    const std::uint32_t classes = automaton.classes;
     const std::size_t width = classes + 1;
-    if (next.size() * width > std::numeric_limits<std::uint16_t>::max()) {
+    if (trie.next.size() * width > std::numeric_limits<std::uint16_t>::max()) {
         std::abort();  // the table outgrew its 16-bit cells: a build-time mistake
     }
-    automaton.table.resize(next.size() * width);
-    for (std::size_t state = 0; state < next.size(); ++state) {
+    automaton.table.resize(trie.next.size() * width);
+    for (std::size_t state = 0; state < trie.next.size(); ++state) {
         std::uint16_t* row = &automaton.table[state * width];
         row[0] = static_cast<std::uint16_t>(state * width);
         for (std::uint32_t cls = 1; cls < classes; ++cls) {
             row[cls] =
-                static_cast<std::uint16_t>(static_cast<std::size_t>(next[state][cls]) * width);
+                static_cast<std::uint16_t>(static_cast<std::size_t>(trie.next[state][cls]) * width);
         }
-        row[classes] = output[state];
+        row[classes] = trie.output[state];
     }
+}
+
+Automaton BuildAutomaton(std::span<const TablePattern> patterns) {
+    Automaton automaton;
+    ClassifyBytes(patterns, automaton);
+    Trie trie = BuildTrie(patterns, automaton);
+    AddFailureLinks(trie, automaton.classes);
+    FillTable(trie, automaton);
     return automaton;
 }
 
@@ -215,52 +246,69 @@ struct FingerprintTable {
     std::array<std::array<std::uint8_t, 16>, kFingerprintLength> high{};
 };
 
-// Evaluated as the program compiles, so a scan pays nothing for the choice.
-constexpr FingerprintTable ChooseFingerprints() {
-    // Each pattern takes its rarest three bytes; patterns that take the same three share a
-    // group, and groups are merged, cheapest first, until eight buckets remain.
+// The offset of a pattern's rarest three bytes.
+constexpr std::size_t RarestOffset(std::string_view bytes) {
+    std::size_t best = 0;
+    double bestShare = 2;
+    for (std::size_t offset = 0; offset + kFingerprintLength <= bytes.size(); ++offset) {
+        double share = 1;
+        for (std::size_t j = 0; j < kFingerprintLength; ++j) {
+            share *= Frequency(static_cast<unsigned char>(bytes[offset + j]));
+        }
+        if (share < bestShare) {
+            bestShare = share;
+            best = offset;
+        }
+    }
+    return best;
+}
+
+// The patterns' fingerprints and the groups they fall into.
+struct Grouping {
     std::array<std::uint8_t, kPatternCount> offsets{};
     std::array<Group, kPatternCount> groups{};
     std::size_t groupCount = 0;
-    const auto gramOf = [&](std::size_t pattern) {
+
+    [[nodiscard]] constexpr std::string_view GramOf(std::size_t pattern) const {
         return kTablePatterns[pattern].bytes.substr(offsets[pattern], kFingerprintLength);
-    };
+    }
+};
+
+// Each pattern takes its rarest three bytes; patterns that take the same three share a group.
+constexpr Grouping GroupByFingerprint() {
+    Grouping grouping;
     for (std::size_t index = 0; index < kPatternCount; ++index) {
-        const std::string_view bytes = kTablePatterns[index].bytes;
-        std::size_t best = 0;
-        double bestShare = 2;
-        for (std::size_t offset = 0; offset + kFingerprintLength <= bytes.size(); ++offset) {
-            double share = 1;
-            for (std::size_t j = 0; j < kFingerprintLength; ++j) {
-                share *= Frequency(static_cast<unsigned char>(bytes[offset + j]));
-            }
-            if (share < bestShare) {
-                bestShare = share;
-                best = offset;
-            }
-        }
-        offsets[index] = static_cast<std::uint8_t>(best);
-        const std::string_view gram = gramOf(index);
+        grouping.offsets[index] =
+            static_cast<std::uint8_t>(RarestOffset(kTablePatterns[index].bytes));
+        const std::string_view gram = grouping.GramOf(index);
         std::size_t same = 0;
-        while (same < groupCount && gramOf(groups[same].members[0]) != gram) {
+        while (same < grouping.groupCount &&
+               grouping.GramOf(grouping.groups[same].members[0]) != gram) {
             ++same;
         }
-        Group& group = groups[same];
+        Group& group = grouping.groups[same];
         group.members[group.size++] = static_cast<std::uint8_t>(index);
-        if (same < groupCount) {
+        if (same < grouping.groupCount) {
             continue;
         }
-        ++groupCount;
+        ++grouping.groupCount;
         for (std::size_t j = 0; j < kFingerprintLength; ++j) {
             const auto byte = static_cast<unsigned char>(gram[j]);
             group.low[j] = static_cast<std::uint16_t>(1U << (byte & 15));
             group.high[j] = static_cast<std::uint16_t>(1U << (byte >> 4));
         }
     }
-    // The price of merging each pair of groups is kept and renewed only for the group a
-    // merge grows: pricing every pair afresh at each merge outruns the step limit a compiler
-    // puts on a constant expression. Groups merged away are marked, not erased, which keeps
-    // the scan over pairs in the same order and so breaks ties the same way.
+    return grouping;
+}
+
+// Merges groups, cheapest first, until eight remain. The price of merging each pair of
+// groups is kept and renewed only for the group a merge grows: pricing every pair afresh
+// at each merge outruns the step limit a compiler puts on a constant expression. Groups
+// merged away are marked, not erased, which keeps the scan over pairs in the same order and
+// so breaks ties the same way; they are dropped at the end.
+constexpr void MergeIntoBuckets(Grouping& grouping) {
+    auto& groups = grouping.groups;
+    const std::size_t groupCount = grouping.groupCount;
     std::array<double, kPatternCount> alone{};
     std::array<std::array<double, kPatternCount>, kPatternCount> cost{};
     std::array<bool, kPatternCount> merged{};
@@ -305,28 +353,34 @@ constexpr FingerprintTable ChooseFingerprints() {
             groups[kept++] = groups[group];
         }
     }
-    groupCount = kept;
+    grouping.groupCount = kept;
+}
 
+// The buckets' fingerprints in one table and their nibble sets. The vector pass searches
+// text it has not lowered, so a bucket also accepts every byte that lowers onto one of its
+// fingerprint bytes: the capital of a small letter, and 0x9F for 0xFF. Accepting more only
+// costs confirmations, which lower the text.
+constexpr FingerprintTable FillBuckets(const Grouping& grouping) {
     FingerprintTable table;
     std::size_t filled = 0;
     for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
         table.start[bucket] = filled;
-        if (bucket >= groupCount) {
+        if (bucket >= grouping.groupCount) {
             continue;
         }
-        // The vector pass searches text it has not lowered, so a bucket also accepts every
-        // byte that lowers onto one of its fingerprint bytes: the capital of a small letter,
-        // and 0x9F for 0xFF. Accepting more only costs confirmations, which lower the text.
         const auto accept = [&](std::size_t j, unsigned char byte) {
             table.low[j][byte & 15] |= static_cast<std::uint8_t>(1U << bucket);
             table.high[j][byte >> 4] |= static_cast<std::uint8_t>(1U << bucket);
         };
-        for (std::size_t member = 0; member < groups[bucket].size; ++member) {
-            const std::size_t index = groups[bucket].members[member];
+        const Group& group = grouping.groups[bucket];
+        for (std::size_t member = 0; member < group.size; ++member) {
+            const std::size_t index = group.members[member];
             const TablePattern& pattern = kTablePatterns[index];
-            table.fingerprints[filled++] = {pattern.bytes, pattern.check, offsets[index]};
+            const std::size_t offset = grouping.offsets[index];
+            table.fingerprints[filled++] = {pattern.bytes, pattern.check,
+                                            static_cast<std::uint8_t>(offset)};
             for (std::size_t j = 0; j < kFingerprintLength; ++j) {
-                const auto byte = static_cast<unsigned char>(pattern.bytes[offsets[index] + j]);
+                const auto byte = static_cast<unsigned char>(pattern.bytes[offset + j]);
                 accept(j, byte);
                 if (byte >= 'a' && byte <= 'z') {
                     accept(j, static_cast<unsigned char>(byte - ('a' - 'A')));
@@ -338,6 +392,13 @@ constexpr FingerprintTable ChooseFingerprints() {
     }
     table.start[kBuckets] = filled;
     return table;
+}
+
+// Evaluated as the program compiles, so a scan pays nothing for the choice.
+constexpr FingerprintTable ChooseFingerprints() {
+    Grouping grouping = GroupByFingerprint();
+    MergeIntoBuckets(grouping);
+    return FillBuckets(grouping);
 }
 
 inline constexpr FingerprintTable kFingerprintTable = ChooseFingerprints();

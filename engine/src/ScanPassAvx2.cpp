@@ -215,16 +215,25 @@ void CarryTail(Block& block, std::size_t keep) {
     }
 }
 
+TARNOVEL_AVX2 std::size_t FindBytesAvx2(std::string_view text, std::string_view part,
+                                        std::size_t from);
+
 // The two version keys end alike ("Name" in 16-bit text), so one test finds where either
 // may stand: the first and the last byte of that common end, at 32 positions with the raw
-// bytes already loaded. Returns the positions in [at, at + 32) where the common end may
-// begin; a key that ends there begins as many bytes earlier as it has before that end.
-// The text holds at least 32 + the end's length bytes from at.
+// bytes already loaded. A key that ends there begins as many bytes earlier as it has
+// before that end.
 struct KeyEnds {
     __m256i first, last;
     std::size_t lastAt;
 };
 
+TARNOVEL_AVX2_INLINE KeyEnds KeyEndsOf(const KeyTest& keys) {
+    return {_mm256_set1_epi8(keys.keys[0][keys.before[0]]), _mm256_set1_epi8(keys.keys[0].back()),
+            keys.commonEnd - 1};
+}
+
+// The positions in [at, at + 32) where the common end may begin, for the 32 raw bytes at
+// at, already loaded as head. The text holds at least 32 + the end's length bytes from at.
 TARNOVEL_AVX2_INLINE std::uint32_t KeyCandidates(const KeyEnds& test, const char* text,
                                                  std::size_t at, __m256i head) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
@@ -234,9 +243,56 @@ TARNOVEL_AVX2_INLINE std::uint32_t KeyCandidates(const KeyEnds& test, const char
             test.last))));
 }
 
-TARNOVEL_AVX2 std::size_t FindBytesAvx2(std::string_view text, std::string_view part,
-                                        std::size_t from);
+// Where each key first stands, as far as the steps have found it.
+struct KeysSeen {
+    bool productDone;
+    bool internalDone;
+};
 
+// Searches for the keys not yet seen from where the steps stopped testing: every key start
+// whose common end lies before tested has been tested.
+TARNOVEL_AVX2_INLINE void FindKeysLeft(std::string_view text, std::size_t tested,
+                                       const KeyTest& keys, KeysSeen seen, PassResult& result) {
+    if (!seen.productDone) {
+        result.productKeyAt = FindBytesAvx2(text, keys.keys[0],
+                                            tested > keys.before[0] ? tested - keys.before[0] : 0);
+    }
+    if (!seen.internalDone) {
+        result.internalKeyAt = FindBytesAvx2(text, keys.keys[1],
+                                             tested > keys.before[1] ? tested - keys.before[1] : 0);
+    }
+}
+
+// Squeezes the dropped bytes out of 64 raw bytes, appending the rest at out; returns how
+// many were kept.
+TARNOVEL_AVX2_INLINE std::size_t Squeeze64(__m256i first, __m256i second, std::uint8_t* out) {
+    const auto keepFirst = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(Dropped(first)));
+    const auto keepSecond = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(Dropped(second)));
+    std::size_t written = Compact32(first, keepFirst, out);
+    written += Compact32(second, keepSecond, out + written);
+    return written;
+}
+
+// Squeezes and searches the raw bytes from at to the end byte by byte: those too few for a
+// step, or the whole text where the key test cannot be used.
+TARNOVEL_AVX2_INLINE void SqueezeRest(std::string_view text, std::size_t at, Block& block,
+                                      const Fingerprints& fingerprints, std::size_t carried,
+                                      CheckBits& found) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = at; i < text.size(); ++i) {
+        if (!IsDroppedByte(bytes[i])) {
+            block.bytes[block.size++] = bytes[i];
+            if (block.size == kBlock + kSlack) {
+                SearchBlock(block, fingerprints, found);
+                CarryTail(block, carried);
+            }
+        }
+    }
+    SearchBlock(block, fingerprints, found);
+}
+
+// Steps of 64 raw bytes: each is squeezed into the block and tested for the keys, and a
+// full block is searched; then the bytes too few for a step, and the keys not yet seen.
 TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, CheckBits wanted, bool wantKeys) {
     PassResult result;
     const Matcher& matcher = TheMatcher();
@@ -245,45 +301,40 @@ TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, CheckBits wanted, b
     const KeyTest& keys = matcher.keyTest;
     const std::string_view productKey = keys.keys[0];
     const std::string_view internalKey = keys.keys[1];
-    bool productDone = !wantKeys;
-    bool internalDone = !wantKeys;
+    const std::size_t productBefore = keys.before[0];
+    const std::size_t internalBefore = keys.before[1];
+    const KeyEnds keyEnds = KeyEndsOf(keys);
+    const std::size_t reach = std::max(productKey.size(), internalKey.size()) + kKeyReach;
+    // With keys that share less than two end bytes the test would pass too often; the
+    // bytewise path below then does all the work (the keys of this program share seven).
+    const bool keysEndAlike = keys.commonEnd >= 2;
+    KeysSeen seen{!wantKeys, !wantKeys};
     CheckBits found = 0;
     Block block;
     const char* data = text.data();
     const std::size_t size = text.size();
-    // Common-end positions before this one have been tested for the keys.
-    std::size_t at = 0;
-    const std::size_t reach = std::max(productKey.size(), internalKey.size()) + kKeyReach;
-    const std::size_t commonEnd = keys.commonEnd;
-    const std::size_t productBefore = keys.before[0];
-    const std::size_t internalBefore = keys.before[1];
-    KeyEnds keyTest{};
-    keyTest.first = _mm256_set1_epi8(productKey[productBefore]);
-    keyTest.last = _mm256_set1_epi8(productKey.back());
-    keyTest.lastAt = commonEnd - 1;
-    // With keys that share less than two end bytes the test would pass too often; the
-    // bytewise path below then does all the work (the keys of this program share seven).
-    const bool keysEndAlike = commonEnd >= 2;
     // A candidate end is confirmed against each whole key still wanted; candidates come in
     // order, so the first confirmed one of each key is its first occurrence.
     const auto confirm = [&](std::uint32_t candidates, std::size_t from) {
         while (candidates != 0) {
             const std::size_t end = from + static_cast<std::size_t>(__builtin_ctz(candidates));
             candidates &= candidates - 1;
-            if (!productDone && end >= productBefore &&
+            if (!seen.productDone && end >= productBefore &&
                 std::memcmp(data + end - productBefore, productKey.data(), productKey.size()) ==
                     0) {
                 result.productKeyAt = end - productBefore;
-                productDone = true;
+                seen.productDone = true;
             }
-            if (!internalDone && end >= internalBefore &&
+            if (!seen.internalDone && end >= internalBefore &&
                 std::memcmp(data + end - internalBefore, internalKey.data(), internalKey.size()) ==
                     0) {
                 result.internalKeyAt = end - internalBefore;
-                internalDone = true;
+                seen.internalDone = true;
             }
         }
     };
+    // Common-end positions before this one have been tested for the keys.
+    std::size_t at = 0;
     // The block's size stays in a register while the steps fill it: kept in the block, it
     // made every step wait on a store and a load of it.
     std::uint8_t* const blockBytes = block.bytes.data();
@@ -291,13 +342,10 @@ TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, CheckBits wanted, b
     while (keysEndAlike && at + kStep + reach <= size) {
         const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
         const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
-        const auto keepFirst = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(Dropped(first)));
-        const auto keepSecond = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(Dropped(second)));
-        filled += Compact32(first, keepFirst, blockBytes + filled);
-        filled += Compact32(second, keepSecond, blockBytes + filled);
-        if (!(productDone && internalDone)) {
-            const std::uint32_t low = KeyCandidates(keyTest, data, at, first);
-            const std::uint32_t high = KeyCandidates(keyTest, data, at + 32, second);
+        filled += Squeeze64(first, second, blockBytes + filled);
+        if (!(seen.productDone && seen.internalDone)) {
+            const std::uint32_t low = KeyCandidates(keyEnds, data, at, first);
+            const std::uint32_t high = KeyCandidates(keyEnds, data, at + 32, second);
             if ((low | high) != 0) {
                 confirm(low, at);
                 confirm(high, at + 32);
@@ -316,27 +364,9 @@ TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, CheckBits wanted, b
     }
     block.size = filled;
     if ((found & wanted) != wanted) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-        for (std::size_t i = at; i < size; ++i) {
-            if (!IsDroppedByte(bytes[i])) {
-                block.bytes[block.size++] = bytes[i];
-                if (block.size == kBlock + kSlack) {
-                    SearchBlock(block, fingerprints, found);
-                    CarryTail(block, carried);
-                }
-            }
-        }
-        SearchBlock(block, fingerprints, found);
+        SqueezeRest(text, at, block, fingerprints, carried, found);
     }
-    // Every key start whose common end lies before at has been tested.
-    if (!productDone) {
-        result.productKeyAt =
-            FindBytesAvx2(text, productKey, at > productBefore ? at - productBefore : 0);
-    }
-    if (!internalDone) {
-        result.internalKeyAt =
-            FindBytesAvx2(text, internalKey, at > internalBefore ? at - internalBefore : 0);
-    }
+    FindKeysLeft(text, at, keys, seen, result);
     result.answers = found;
     return result;
 }
