@@ -92,11 +92,9 @@ TARNOVEL_AVX2_INLINE __m256i Dropped(__m256i raw) {
 
 // Appends the bytes of raw whose bit is set in keep to out, in order; returns how many.
 // Writes up to 32 bytes at out whatever it keeps. The bytes are not lowered: the
-// fingerprint tables accept capitals, and confirmation lowers. No shortcut for 32 bytes
-// all kept or all dropped: in random bytes four in ten halves hold a dropped byte, and the
-// guesses such a test made the processor miss cost more than the shuffles it saved (2.21
-// against 1.63 ms for 4 MiB of random bytes; text with long runs of either kind is no
-// slower without it).
+// fingerprint tables accept capitals, and confirmation lowers. No shortcut for 32 or 64
+// bytes all kept or all dropped: in random bytes such a test guesses wrong too often to pay
+// for itself (bench/RESULTS.md has the figures).
 TARNOVEL_AVX2_INLINE std::size_t Compact32(__m256i raw, std::uint32_t keep, std::uint8_t* out) {
     std::size_t written = 0;
     const __m128i lanes[2] = {_mm256_castsi256_si128(raw), _mm256_extracti128_si256(raw, 1)};
