@@ -10,6 +10,9 @@
 //   yara-rules                one rule per check whose strings are its patterns
 //   load-plain PATH           the minimal loader with a malloc buffer
 //   load-huge PATH            the minimal loader with a huge-page buffer
+//   run RESULT COMMAND...     runs the command as a child process and writes to RESULT its
+//                             wall time and processor time (user and system) in
+//                             microseconds, its peak resident set in KiB and its status
 //   settle BYTES              takes, writes and frees as much memory as the huge-page
 //                             loader would for a file of BYTES (SIZE as generate takes it)
 //   scan PATH                 a whole scan through a view that draws nothing
@@ -24,6 +27,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include "BenchSupport.h"
 #include "CheckTable.h"
 #include "DataGenerator.h"
@@ -35,7 +41,7 @@ namespace {
 int Usage() {
     std::cerr << "usage: tarnovel_benchtool generate KIND SIZE PATH | real-pe-files | patterns |"
                  " regex-patterns | yara-rules | load-plain PATH | load-huge PATH | scan PATH |"
-                 " settle BYTES | answers PATH | stages PATH\n";
+                 " settle BYTES | run RESULT COMMAND... | answers PATH | stages PATH\n";
     return 2;
 }
 
@@ -138,6 +144,44 @@ int Load(const char* path, bool huge) {
     }
     std::printf("loaded %lld bytes\n", static_cast<long long>(info.st_size));
     return sample == 256 ? 1 : 0;
+}
+
+// Times a child process as the kernel accounts for it: on a machine other programs share,
+// the processor time a process used is what it would take alone, where its wall time also
+// holds the moments the core was given to another process.
+int RunTimed(const char* resultPath, char** command) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+        return 1;
+    }
+    if (child == 0) {
+        execvp(command[0], command);
+        std::perror(command[0]);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child) {
+        std::perror("wait4");
+        return 1;
+    }
+    const auto wall = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+    const auto micros = [](const timeval& t) {
+        return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec;
+    };
+    FILE* result = std::fopen(resultPath, "w");
+    if (result == nullptr) {
+        std::perror(resultPath);
+        return 1;
+    }
+    std::fprintf(result, "%lld %lld %ld %d\n", static_cast<long long>(wall),
+                 micros(usage.ru_utime) + micros(usage.ru_stime), usage.ru_maxrss,
+                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    return std::fclose(result) == 0 ? 0 : 1;
 }
 
 int RealPeFileList() {
@@ -252,6 +296,9 @@ int Run(int argc, char** argv) {
             std::cout << "  condition:\n    any of them\n}\n";
         }
         return 0;
+    }
+    if (command == "run" && argc >= 4) {
+        return RunTimed(argv[2], argv + 3);
     }
     if (argc != 3) {
         return Usage();

@@ -14,9 +14,9 @@ TARNOVEL_BUILD_PACKAGES=(
 # The library bench/ builds its Hyperscan peer with, when it is found (amd64 only).
 TARNOVEL_PEER_BUILD_PACKAGES=(libhyperscan-dev)
 
-# Packages for bench/compare's other peers, ripgrep, GNU grep and yara; time and taskset to
-# time and pin each run.
-TARNOVEL_BENCH_PACKAGES=(ripgrep grep yara time util-linux)
+# Packages for bench/compare's other peers, ripgrep, GNU grep and yara, and taskset to pin
+# each run to one core.
+TARNOVEL_BENCH_PACKAGES=(ripgrep grep yara util-linux)
 
 # Packages to check the desktop files, compile the Windows resources and build and
 # inspect the .deb (scripts/test only).
