@@ -66,6 +66,17 @@ constexpr std::array<std::uint64_t, 256> BuildSqueezeTable() {
 }
 constexpr std::array<std::uint64_t, 256> kSqueeze = BuildSqueezeTable();
 
+// The same for the upper 8 bytes of a 16-byte lane: each position 8 further on (0x80 + 8
+// still shuffles in a zero).
+constexpr std::array<std::uint64_t, 256> BuildUpperSqueezeTable() {
+    std::array<std::uint64_t, 256> table = BuildSqueezeTable();
+    for (std::uint64_t& entry : table) {
+        entry += 0x0808080808080808ULL;
+    }
+    return table;
+}
+constexpr std::array<std::uint64_t, 256> kSqueezeUpper = BuildUpperSqueezeTable();
+
 // For each low nibble, the one dropped byte below 0x80 with that nibble other than zero,
 // or a byte of another nibble where there is none.
 constexpr std::array<std::uint8_t, 16> BuildDroppedTable() {
@@ -102,9 +113,8 @@ TARNOVEL_AVX2_INLINE std::size_t Compact32(__m256i raw, std::uint32_t keep, std:
         const std::uint32_t bits = keep >> (16 * lane);
         const std::uint32_t low = bits & 0xFFU;
         const std::uint32_t high = (bits >> 8) & 0xFFU;
-        const __m128i order =
-            _mm_set_epi64x(static_cast<long long>(kSqueeze[high] + 0x0808080808080808ULL),
-                           static_cast<long long>(kSqueeze[low]));
+        const __m128i order = _mm_set_epi64x(static_cast<long long>(kSqueezeUpper[high]),
+                                             static_cast<long long>(kSqueeze[low]));
         const __m128i squeezed = _mm_shuffle_epi8(lanes[lane], order);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + written), squeezed);
         written += static_cast<std::size_t>(__builtin_popcount(low));
