@@ -20,13 +20,9 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // Below this size the content goes in a plain heap block; from it, in a mapping of its own
 // that huge pages can back. A buffer smaller than one huge page cannot be backed by one, so
 // a mapping of its own only costs page faults at every scan, where a heap block comes back
-// from the allocator already faulted in for the next scan of a like size. Measured whole
-// processes, one core, warm cache (load-plain against load-huge, medians of 41 runs):
-// 0.5 MiB 0.50 against 0.50 ms, 1 MiB 1.18 against 1.03, 1.5 MiB 1.57 against 1.75 (alike
-// within the noise), and from one huge page on the mapping wins: 2 MiB 2.22 against 1.48,
-// 3 MiB 3.31 against 2.27, 16 MiB 14.9 against 7.2. Within one process, loading the same
-// file forty times, the heap block costs 0.25 ms a load at 1 MiB against 0.84 to 1.19 ms
-// for a mapping.
+// from the allocator already faulted in for the next scan of a like size. Measured (the
+// figures are in bench/RESULTS.md): alike within the noise below one huge page, the
+// mapping quicker from one on, twice as quick at 16 MiB.
 constexpr std::size_t kMappedFrom = kHugePage;
 
 }  // namespace
