@@ -2,6 +2,16 @@
 # installed. As root it installs what is missing with apt-get; otherwise it prints the
 # exact command and stops.
 
+# The Debian release this runs on, by its code name (bookworm, trixie), from
+# /etc/os-release; empty where the file names none.
+tarnovel_debian_release() {
+    (
+        # shellcheck source=/dev/null
+        [ -r /etc/os-release ] && . /etc/os-release
+        echo "${VERSION_CODENAME:-}"
+    )
+}
+
 # Packages to build the engine, the window and the tests.
 TARNOVEL_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
@@ -35,8 +45,15 @@ TARNOVEL_WINDOW_MANAGER_PACKAGES=(xvfb xauth openbox)
 # AT-SPI client, which reads the windows as a screen reader does.
 TARNOVEL_SCREEN_READER_PACKAGES=(dbus dbus-bin at-spi2-core python3-pyatspi)
 
-# Packages for the fuzz targets and the sanitizer build (clang with libFuzzer, ASan, UBSan).
-TARNOVEL_SANITIZER_PACKAGES=(clang-14 libclang-rt-14-dev)
+# Packages for the fuzz targets and the sanitizer build (clang with libFuzzer, ASan, UBSan):
+# the clang each release ships, whose name carries its version (Debian 12 has no clang-19,
+# Debian 13 no clang-14). A release not named here gets its default clang through the
+# unversioned names. cmake/clang.cmake finds the compiler these install.
+case "$(tarnovel_debian_release)" in
+    bookworm) TARNOVEL_SANITIZER_PACKAGES=(clang-14 libclang-rt-14-dev) ;;
+    trixie) TARNOVEL_SANITIZER_PACKAGES=(clang-19 libclang-rt-19-dev) ;;
+    *) TARNOVEL_SANITIZER_PACKAGES=(clang libclang-rt-dev) ;;
+esac
 
 # Packages to cross-build the engine, the window and their tests for Windows and run them
 # under wine, the window's on a virtual X display; the list images are rendered from SVG;
@@ -54,6 +71,15 @@ tarnovel_missing_packages() {
     printf '%s\n' "${missing[@]}"
 }
 
+# tarnovel_print_install_command PACKAGE... : the command a user who is not root runs,
+# apt-get update first since a system just made knows no package lists yet.
+tarnovel_print_install_command() {
+    local command="apt-get update && apt-get install --no-install-recommends $*"
+    echo "  sudo sh -c '$command'"
+    echo "On a system without sudo, run the same as root (for instance after su -):"
+    echo "  $command"
+}
+
 # tarnovel_ensure_packages PACKAGE... : installs the missing ones or explains how.
 tarnovel_ensure_packages() {
     local missing
@@ -67,10 +93,13 @@ tarnovel_ensure_packages() {
         apt-get install -y -qq --no-install-recommends "${missing[@]}"
     else
         echo "Missing packages. Install them with:" >&2
-        echo "  sudo apt-get install --no-install-recommends ${missing[*]}" >&2
+        tarnovel_print_install_command "${missing[@]}" >&2
         exit 1
     fi
 }
+
+# Packages to try the commands on a system just made (scripts/check-fresh-system).
+TARNOVEL_FRESH_SYSTEM_PACKAGES=(debootstrap git)
 
 # Packages to look at the window without a desktop: a virtual X server, a screenshot
 # tool and a way to type and click into it (scripts/screenshot).
