@@ -28,10 +28,10 @@ TARNOVEL_PEER_BUILD_PACKAGES=(libhyperscan-dev)
 # each run to one core.
 TARNOVEL_BENCH_PACKAGES=(ripgrep grep yara util-linux)
 
-# Packages to check the desktop files, compile the Windows resources and build and
-# inspect the .deb (scripts/test only).
+# Packages to check the desktop files and the manual page, compile the Windows resources
+# and build and inspect the .deb (scripts/test only).
 TARNOVEL_PACKAGING_PACKAGES=(
-    desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev file lintian
+    desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev file lintian mandoc
 )
 
 # Packages for scripts/lint: the formatter and the static checker of the project's rules.
