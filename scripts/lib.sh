@@ -20,6 +20,11 @@ TARNOVEL_BUILD_PACKAGES=(
     fonts-liberation2
     librsvg2-bin
 )
+# The SVG image and icon plugins that draw the list images and the window's icon: part of
+# libqt6svg6, which qt6-svg-dev brings, on Debian 12; a package of their own from 13 on.
+if [ "$(tarnovel_debian_release)" != bookworm ]; then
+    TARNOVEL_BUILD_PACKAGES+=(qt6-svg-plugins)
+fi
 
 # The library bench/ builds its Hyperscan peer with, when it is found (amd64 only).
 TARNOVEL_PEER_BUILD_PACKAGES=(libhyperscan-dev)
