@@ -52,12 +52,14 @@ TARNOVEL_SCREEN_READER_PACKAGES=(dbus dbus-bin at-spi2-core python3-pyatspi)
 
 # Packages for the fuzz targets and the sanitizer build (clang with libFuzzer, ASan, UBSan):
 # the clang each release ships, whose name carries its version (Debian 12 has no clang-19,
-# Debian 13 no clang-14). A release not named here gets its default clang through the
-# unversioned names. cmake/clang.cmake finds the compiler these install.
+# Debian 13 no clang-14), and its llvm, whose symbolizer names the functions in a
+# sanitizer's report (the leak suppressions of the window tests match on those names). A
+# release not named here gets its default clang through the unversioned names.
+# cmake/clang.cmake finds the compiler these install.
 case "$(tarnovel_debian_release)" in
-    bookworm) TARNOVEL_SANITIZER_PACKAGES=(clang-14 libclang-rt-14-dev) ;;
-    trixie) TARNOVEL_SANITIZER_PACKAGES=(clang-19 libclang-rt-19-dev) ;;
-    *) TARNOVEL_SANITIZER_PACKAGES=(clang libclang-rt-dev) ;;
+    bookworm) TARNOVEL_SANITIZER_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14) ;;
+    trixie) TARNOVEL_SANITIZER_PACKAGES=(clang-19 libclang-rt-19-dev llvm-19) ;;
+    *) TARNOVEL_SANITIZER_PACKAGES=(clang libclang-rt-dev llvm) ;;
 esac
 
 # Packages to cross-build the engine, the window and their tests for Windows and run them
