@@ -395,7 +395,7 @@ TEST_F(LoaderSeamsTest, WriterThatOutrunsTheScan) {
     const ContentCap cap;
     TempDir dir;
     const auto path = dir.Write("appended.exe", "MSINET");
-    race = Race{path, 0};
+    race = Race{path, 0, std::nullopt};
     const pid_t writer = fork();
     if (writer == 0) {
         std::ofstream out(path, std::ios::binary | std::ios::app);
