@@ -156,7 +156,15 @@ void ScreenReaderTest::theInformationDialogIsADialogAndItsLabelsReadAsTheirText(
         {QStringLiteral("frame"), QString(), std::nullopt},
         {QStringLiteral("push button"), QStringLiteral("Ok"), std::nullopt},
     };
-    QCOMPARE(ChildrenOf(dialog), expected);
+    // A rule is heard as a "frame" up to Qt 6.7 and as a "panel" from Qt 6.8 (Debian 13):
+    // either way a nameless object with no text, which is what matters to the reader.
+    QList<Heard> heard = ChildrenOf(dialog);
+    for (Heard& child : heard) {
+        if (child.role == QStringLiteral("panel") && child.name.isEmpty() && !child.text) {
+            child.role = QStringLiteral("frame");
+        }
+    }
+    QCOMPARE(heard, expected);
 }
 
 QTEST_MAIN(ScreenReaderTest)
