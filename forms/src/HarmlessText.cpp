@@ -26,8 +26,9 @@ Decoded DecodeFront(std::string_view text) {
         return {lead, 1};
     }
     // The continuation bytes that may follow; the first of them is narrower after a few
-    // leads, which would otherwise begin an overlong form, a surrogate or a code point
-    // past U+10FFFF.
+    // leads, which would otherwise begin an overlong form or a code point past U+10FFFF.
+    // A surrogate (after ED) is read as one: on Windows a name may hold one on its own,
+    // and the window hands it on so, as WTF-8.
     std::size_t continuations = 0;
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
@@ -39,7 +40,6 @@ Decoded DecodeFront(std::string_view text) {
         continuations = 2;
         value = lead & 0x0FU;
         low = lead == 0xE0 ? 0xA0 : low;
-        high = lead == 0xED ? 0x9F : high;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         continuations = 3;
         value = lead & 0x07U;
@@ -57,6 +57,10 @@ Decoded DecodeFront(std::string_view text) {
         high = 0xBF;
     }
     return {value, continuations + 1};
+}
+
+bool IsSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
 }
 
 bool IsControl(char32_t c) {
@@ -92,7 +96,8 @@ std::string HarmlessText(std::string_view utf8) {
         const Decoded next = DecodeFront(utf8);
         if (next.codePoint == kReplacement) {
             out += kReplacementUtf8;
-        } else if (IsControl(next.codePoint) || IsInvisibleBreakOrTurn(next.codePoint)) {
+        } else if (IsControl(next.codePoint) || IsInvisibleBreakOrTurn(next.codePoint) ||
+                   IsSurrogate(next.codePoint)) {
             AppendEscape(out, next.codePoint);
         } else {
             out += utf8.substr(0, next.length);

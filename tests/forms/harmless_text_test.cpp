@@ -86,7 +86,12 @@ TEST(HarmlessTextTest, ShowsEachCaseAsExpected) {
         {"overlong slash", "\xC0\xAF", Replacements(2)},
         {"overlong line feed is no line feed", "\xC0\x8A", Replacements(2)},
         {"overlong three-byte form", "\xE0\x80\xAF", Replacements(3)},
-        {"surrogate", "\xED\xA0\x80", Replacements(3)},
+        // A Windows name may hold a surrogate on its own; the window hands it on written
+        // as any other code point, and it shows as the code unit it is.
+        {"lone surrogates, first and last", "a\xED\xA0\x80z\xED\xBF\xBF", R"(a\uD800z\uDFFF)"},
+        {"surrogates written one after the other", "\xED\xA0\xBD\xED\xB8\x80", R"(\uD83D\uDE00)"},
+        {"last code point before the surrogates", "\xED\x9F\xBF", "\xED\x9F\xBF"},
+        {"surrogate cut off", "\xED\xA0z", Replacements(1) + "z"},
         {"past U+10FFFF", "\xF4\x90\x80\x80", Replacements(4)},
         {"cut off at the end", "a\xE2\x80", "a" + Replacements(1)},
         {"cut off before a letter",

@@ -14,7 +14,10 @@ namespace forms {
 //     (\x0A for a line feed, \x85 for the next-line control);
 //   - the line and paragraph separators U+2028 and U+2029, and the marks that turn the
 //     direction of what follows (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069),
-//     as \u and four hex digits (\u202E).
+//     as \u and four hex digits (\u202E);
+//   - a surrogate code point written as any other (ED A0..BF 80..BF, as a Windows name
+//     holding one on its own reaches the engine) as \u and its four hex digits (\uD800),
+//     one escape each where two of them are written one after the other.
 // Hex digits are upper case. A backslash of the text itself stays as it is: a path of
 // "C:\x41.exe" reads as typed, and the escapes add characters but never hide one.
 // Bytes that are not well-formed UTF-8 become U+FFFD, one for each longest run that could
