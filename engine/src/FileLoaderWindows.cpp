@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -263,12 +264,15 @@ std::wstring PathToOpen(std::wstring_view path) {
 
 LoadResult LoadWholeFile(std::string_view path) {
     LoadResult result;
-    const std::wstring widePath = Widen(path);
-    if (widePath.find(L'\0') != std::wstring::npos) {
-        // The system reads a path up to its first NUL: "NUL\0.exe" would open the device.
+    const std::optional<std::wstring> wide = Widen(path);
+    // A path whose bytes name no file is refused as a name the system would refuse, rather
+    // than opened with U+FFFD in place of what it could not read: that is another file.
+    // The system reads a path up to its first NUL, too: "NUL\0.exe" would open the device.
+    if (!wide.has_value() || wide->find(L'\0') != std::wstring::npos) {
         result.failure = LoadFailure{LoadStep::Open, SystemReason(ERROR_INVALID_NAME)};
         return result;
     }
+    const std::wstring& widePath = *wide;
     // Some drivers act on being opened (a serial port raises its lines, a console attaches),
     // so a device is refused by its name. The full path is asked too: it is the system's own
     // reading of a Win32 name, "C:\x\con\." included, and costs no opening. A path passed on

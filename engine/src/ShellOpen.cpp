@@ -7,6 +7,8 @@
 
 #include <shellapi.h>
 
+#include <optional>
+
 #include "WideText.h"
 #else
 #include <cerrno>
@@ -22,8 +24,12 @@ namespace mFileScan {
 // The wide entry point: the narrow one takes the ANSI code page, which turns every
 // character it lacks into "?" and so opens another name or none.
 void ShellOpen(std::string_view target) {
-    const std::wstring file = tarnovel::detail::Widen(target);
-    ShellExecuteW(nullptr, L"Open", file.c_str(), L"", L"", SW_SHOWNORMAL);
+    // A target that is not well-formed names nothing: nothing is opened, rather than
+    // another name with U+FFFD in it.
+    const std::optional<std::wstring> file = tarnovel::detail::Widen(target);
+    if (file.has_value()) {
+        ShellExecuteW(nullptr, L"Open", file->c_str(), L"", L"", SW_SHOWNORMAL);
+    }
 }
 
 #else

@@ -192,6 +192,55 @@ TEST(Windows, UnreadablePathsEndWithANamedFailure) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing.exe"));
 }
 
+// The name a conversion that replaces what it cannot read (MultiByteToWideChar without
+// MB_ERR_INVALID_CHARS) makes of a path's bytes: where it differs from the name meant,
+// another file's.
+std::wstring ReplacedName(const std::string& bytes) {
+    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(
+                          CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0)),
+                      L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                        static_cast<int>(wide.size()));
+    return wide;
+}
+
+// Paths whose bytes no UTF-8 reading carries whole, each beside the files a loose reading
+// would open instead (with U+FFFD for what it could not read, or the character a loose
+// decoder makes of a form it should refuse), all of which would be found. A lone surrogate,
+// as the window hands on a name NTFS allows, is looked for under its own name, which wine
+// cannot make; the rest are no name at all.
+TEST(Windows, PathsNoUtf8CarriesOpenNoOtherFile) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::wstring looseName;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"lone high surrogate", "a\xED\xA0\x80.exe", L"a\xFFFD.exe",
+         SystemText(ERROR_FILE_NOT_FOUND)},
+        {"lone low surrogate", "a\xED\xBF\xBF.exe", L"a\xFFFD.exe",
+         SystemText(ERROR_FILE_NOT_FOUND)},
+        {"byte that is not UTF-8", "a\xFF.exe", L"a\xFFFD.exe", SystemText(ERROR_INVALID_NAME)},
+        {"surrogate pair written as two", "a\xED\xA0\xBD\xED\xB8\x80.exe", L"a\U0001F600.exe",
+         SystemText(ERROR_INVALID_NAME)},
+        {"overlong letter", "a\xC1\xA1.exe", L"aa.exe", SystemText(ERROR_INVALID_NAME)},
+        {"cut off at the end", "a.exe\xE6\x97", L"a.exe", SystemText(ERROR_INVALID_NAME)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = Utf8(dir.Path()) + "\\" + c.name;
+        for (const std::wstring& other : {ReplacedName(c.name), c.looseName}) {
+            std::ofstream(dir.Path() / other, std::ios::binary) << "Registry";
+        }
+        ASSERT_FALSE(c.reason.empty());
+        EXPECT_EQ(Scan(path),
+                  (std::vector<std::string>{"SetStatus|Loading Program Into Temp",
+                                            "SetStatus|Unable To Read File: " + c.reason}));
+    }
+}
+
 // A program still writing its output holds the file open for writing, sharing it only for
 // reading: the scan opens it all the same and reads what has been written so far.
 TEST(Windows, FileHeldOpenByAWriterIsRead) {
