@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -415,10 +416,14 @@ TEST_F(Form1Window, AnUnreadablePathLeavesTheListEmptyAndTheStatusNamesWhy) {
         std::wstring path;
         std::wstring reason;
     };
+    // A name may hold a surrogate on its own, which no UTF-8 carries (wine cannot make such
+    // a file); beside it lies the file whose name has U+FFFD in its place, all of it found.
+    std::ofstream(dir_.Path() / L"lone\xFFFD.exe", std::ios::binary) << kFixture;
     const Case cases[] = {
         {(dir_.Path() / "missing.exe").wstring(), SystemText(ERROR_FILE_NOT_FOUND)},
         {dir_.Path().wstring(), FolderText()},
         {locked, SystemText(ERROR_SHARING_VIOLATION)},
+        {(dir_.Path() / L"lone\xD800.exe").wstring(), SystemText(ERROR_FILE_NOT_FOUND)},
     };
     HHOOK hook = ::SetWindowsHookExW(WH_CBT, AnswerMessageBox, nullptr, ::GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);

@@ -19,7 +19,9 @@ namespace Win32Forms {
 
 // UTF-8 to UTF-16; malformed bytes become U+FFFD.
 std::wstring Widen(std::string_view utf8);
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+// UTF-16 to WTF-8: UTF-8, where a surrogate on its own (which an NTFS name may hold and
+// no UTF-8 can) is written as any other code point, ED A0..BF 80..BF, so that the path in
+// the box reaches the loader as the name it is rather than as U+FFFD, another file's name.
 std::string Narrow(std::wstring_view utf16);
 // Text the program did not write (names from the scanned file, paths), made harmless by
 // the rules both windows share, in UTF-16.
