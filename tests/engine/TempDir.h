@@ -27,7 +27,8 @@ class TempDir {
     [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
 
     std::filesystem::path Write(const std::string& name, std::string_view bytes) const {
-        const std::filesystem::path file = path_ / std::filesystem::u8path(name);
+        const std::filesystem::path file =
+            path_ / std::filesystem::path(std::u8string(name.begin(), name.end()));
         std::ofstream out(file, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return file;
