@@ -40,7 +40,15 @@ TARNOVEL_PACKAGING_PACKAGES=(
 )
 
 # Packages for scripts/lint: the formatter and the static checker of the project's rules.
-TARNOVEL_LINT_PACKAGES=(clang-format-14 clang-tidy-14 git)
+# The sources are formatted and checked as version 14 formats and checks them (another
+# version moves lines and adds checks of its own), and only Debian 12 ships it: elsewhere
+# scripts/lint says so and checks only the tests' labels.
+TARNOVEL_LINT_VERSION=14
+if [ "$(tarnovel_debian_release)" = bookworm ]; then
+    TARNOVEL_LINT_PACKAGES=(clang-format-14 clang-tidy-14 git)
+else
+    TARNOVEL_LINT_PACKAGES=()
+fi
 
 # Packages for the window tests that need a window manager's frames: a virtual X server
 # and openbox.
