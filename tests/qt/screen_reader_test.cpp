@@ -156,12 +156,15 @@ void ScreenReaderTest::theInformationDialogIsADialogAndItsLabelsReadAsTheirText(
         {QStringLiteral("frame"), QString(), std::nullopt},
         {QStringLiteral("push button"), QStringLiteral("Ok"), std::nullopt},
     };
-    // A rule is heard as a "frame" up to Qt 6.7 and as a "panel" from Qt 6.8 (Debian 13):
-    // either way a nameless object with no text, which is what matters to the reader.
+    // Debian 13 names two roles otherwise than Debian 12: a rule is a "panel" there (Qt 6.8)
+    // where it was a "frame", and a push button a "button" (its AT-SPI). To a reader they
+    // are the same objects, so each is heard by its older name.
     QList<Heard> heard = ChildrenOf(dialog);
     for (Heard& child : heard) {
         if (child.role == QStringLiteral("panel") && child.name.isEmpty() && !child.text) {
             child.role = QStringLiteral("frame");
+        } else if (child.role == QStringLiteral("button")) {
+            child.role = QStringLiteral("push button");
         }
     }
     QCOMPARE(heard, expected);
