@@ -8,6 +8,7 @@
 
 #include "tarnovel/forms/Form1.h"
 #include "tarnovel/forms/frminfo.h"
+#include "tarnovel/mReport.h"
 
 namespace tarnovel::behaviours {
 
@@ -75,6 +76,19 @@ enum class Shown {
 // them on the clipboard: the top row first, each line ended as the system ends lines (here
 // "\n", on Windows "\r\n").
 inline constexpr std::string_view kCopiedRows = "second\tClean\nfirst\tClean\n";
+
+// What the scan both windows' tests stand in with writes: the list emptied, then those two
+// rows.
+inline void WriteScanRows(mReport::ReportView& view) {
+    view.ClearRows();
+    for (const char* key : {"first", "second"}) {
+        mReport::ReportRow row;
+        row.Key = key;
+        row.OptionText = key;
+        row.StatusText = "Clean";
+        mReport::WriteRow(view, row);
+    }
+}
 
 struct Expect {
     Shown shown = Shown::Nothing;

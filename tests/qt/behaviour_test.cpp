@@ -102,14 +102,7 @@ void BehaviourTest::init() {
     });
     form->SetScanner([this](std::string_view, mReport::ReportView& view) {
         ++scans;
-        view.ClearRows();
-        for (const char* key : {"first", "second"}) {
-            mReport::ReportRow row;
-            row.Key = key;
-            row.OptionText = key;
-            row.StatusText = "Clean";
-            mReport::WriteRow(view, row);
-        }
+        B::WriteScanRows(view);
     });
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));

@@ -1020,14 +1020,7 @@ class Behaviour : public Form1Window, public ::testing::WithParamInterface<std::
         Form1Window::SetUp();
         form_->SetScanner([this](std::string_view, mReport::ReportView& view) {
             ++scans_;
-            view.ClearRows();
-            for (const char* key : {"first", "second"}) {
-                mReport::ReportRow row;
-                row.Key = key;
-                row.OptionText = key;
-                row.StatusText = "Clean";
-                mReport::WriteRow(view, row);
-            }
+            B::WriteScanRows(view);
         });
         g_fileAnswer.reset();
         g_fileDialogs.clear();
