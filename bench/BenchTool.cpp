@@ -35,6 +35,7 @@
 #include "DataGenerator.h"
 #include "FileLoader.h"
 #include "ScanPass.h"
+#include "ScanPassPortable.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "CheckTable.h"
 #include "ScanPass.h"
+#include "ScanPassPortable.h"
 #include "Utf16.h"
 
 namespace tarnovel::bench {

@@ -144,7 +144,15 @@ void ReaderBench(benchmark::State& state, DataKind kind, std::size_t size, bool 
     Throughput(state, size);
 }
 
+// What choosing the passes costs where a test or fuzz target does it for every input.
+void RunnablePassesBench(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tarnovel::detail::RunnablePasses());
+    }
+}
+
 void RegisterAll() {
+    benchmark::RegisterBenchmark("RunnablePasses", RunnablePassesBench);
     constexpr std::size_t kMiB = std::size_t{1} << 20;
     for (const std::size_t size : {kMiB, 64 * kMiB, 1024 * kMiB}) {
         for (const DataKind kind :

@@ -6,6 +6,8 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #endif
 
@@ -28,32 +30,43 @@ Leaf AskLeaf(unsigned leaf) {
     return result;
 }
 
-// The system has turned on xgetbv (OSXSAVE) and saves both the SSE and the AVX registers
-// (XCR0 bits 1 and 2). Without that an AVX instruction faults even where cpuid reports it.
-bool SystemSavesVectorState() {
+// The register state the system saves (XCR0), once it has turned on xgetbv (OSXSAVE); 0
+// where it has not. Without the state saved an AVX instruction faults even where cpuid
+// reports it.
+std::uint32_t SavedVectorState() {
     const Leaf one = AskLeaf(1);
     if (!one.present || ((one.ecx >> 27) & 1U) == 0) {
-        return false;
+        return 0;
     }
     std::uint32_t low = 0;
     std::uint32_t high = 0;
     __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    return (low & 0x6U) == 0x6U;
+    return low;
+}
+
+using Answers = std::array<bool, kProcessorFeatures.size()>;
+
+Answers AskProcessor() {
+    const std::uint32_t saved = SavedVectorState();
+    const Leaf leaves[] = {AskLeaf(1), AskLeaf(7)};
+    Answers answers{};
+    for (std::size_t index = 0; index < kProcessorFeatures.size(); ++index) {
+        const ProcessorFeature& feature = kProcessorFeatures[index];
+        const Leaf& leaf = leaves[feature.leaf == 1 ? 0 : 1];
+        const unsigned bits = feature.reg == CpuidRegister::Ebx ? leaf.ebx : leaf.ecx;
+        answers[index] = leaf.present && ((bits >> feature.bit) & 1U) != 0 &&
+                         (saved & feature.savedState) == feature.savedState;
+    }
+    return answers;
 }
 
 }  // namespace
 
 bool ProcessorHas(std::string_view name) {
+    static const Answers answers = AskProcessor();
     const ProcessorFeature* feature = FeatureNamed(name);
-    if (feature == nullptr) {
-        return false;
-    }
-    const Leaf leaf = AskLeaf(feature->leaf);
-    const unsigned bits = feature->reg == CpuidRegister::Ebx ? leaf.ebx : leaf.ecx;
-    if (!leaf.present || ((bits >> feature->bit) & 1U) == 0) {
-        return false;
-    }
-    return !feature->vectorState || SystemSavesVectorState();
+    return feature != nullptr &&
+           answers[static_cast<std::size_t>(feature - kProcessorFeatures.data())];
 }
 
 #else

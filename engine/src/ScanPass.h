@@ -26,7 +26,7 @@ struct PassResult {
 };
 
 // One way of running the pass, as data: every build has the portable one, and the vector
-// one where the compiler can target its instructions. Everything that chooses or compares
+// ones where the compiler can target their instructions. Everything that chooses or compares
 // passes (the scan, the checks, the tests, the fuzz targets and the benchmarks) takes them
 // from the one table below.
 struct PassRecord {
@@ -41,9 +41,8 @@ struct PassRecord {
     std::size_t (*find)(std::string_view text, std::string_view part, std::size_t from);
 };
 
-// Every pass of this build, fastest first; the portable one is last.
+// Every pass of this build, fastest first; the portable one is last (PassTable.cpp).
 [[nodiscard]] std::span<const PassRecord* const> AllPasses();
-extern const PassRecord kPortablePass;
 // Whether the pass's features are all there, as has tells (the processor, unless a test
 // stands in for it).
 [[nodiscard]] bool PassRuns(const PassRecord& pass,

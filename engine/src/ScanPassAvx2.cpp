@@ -5,7 +5,7 @@
 // end of the two version keys, so the readers need not walk the text again.
 #include "ScanPassAvx2.h"
 
-#ifdef TARNOVEL_VECTOR_PASS
+#ifdef TARNOVEL_AVX2_PASS
 
 #include <immintrin.h>
 
@@ -432,7 +432,7 @@ static_assert(FeatureListComplete(kVectorFeatures),
 
 }  // namespace
 
-const PassRecord kVectorPass{"avx2", kVectorFeatures, ScanPassAvx2, FindBytesAvx2};
+const PassRecord kAvx2Pass{"avx2", kVectorFeatures, ScanPassAvx2, FindBytesAvx2};
 
 }  // namespace tarnovel::detail
 

@@ -6,13 +6,13 @@
 #include "ScanPass.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TARNOVEL_VECTOR_PASS 1
+#define TARNOVEL_AVX2_PASS 1
 #endif
 
 namespace tarnovel::detail {
 
-#ifdef TARNOVEL_VECTOR_PASS
-extern const PassRecord kVectorPass;
+#ifdef TARNOVEL_AVX2_PASS
+extern const PassRecord kAvx2Pass;
 #endif
 
 }  // namespace tarnovel::detail

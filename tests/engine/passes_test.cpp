@@ -60,9 +60,15 @@ TEST(Passes, ProcessorAskedForTheRightBits) {
         {"popcnt", __builtin_cpu_supports("popcnt") != 0},
         {"avx", __builtin_cpu_supports("avx") != 0},
         {"fma", __builtin_cpu_supports("fma") != 0},
+#ifndef __clang__  // clang 14 does not know this name
+        {"f16c", __builtin_cpu_supports("f16c") != 0},
+#endif
         {"avx2", __builtin_cpu_supports("avx2") != 0},
         {"bmi", __builtin_cpu_supports("bmi") != 0},
         {"bmi2", __builtin_cpu_supports("bmi2") != 0},
+        {"avx512f", __builtin_cpu_supports("avx512f") != 0},
+        {"avx512bw", __builtin_cpu_supports("avx512bw") != 0},
+        {"avx512vbmi2", __builtin_cpu_supports("avx512vbmi2") != 0},
     };
     for (const auto& known : kKnown) {
         EXPECT_EQ(tarnovel::detail::ProcessorHas(known.name), known.has) << known.name;

@@ -1,17 +1,14 @@
-// The portable pass, and the table of every pass from which the fastest is chosen.
-#include "ScanPass.h"
+// The portable pass: an automaton over byte classes, which every processor runs.
+#include "ScanPassPortable.h"
 
 #include <algorithm>
 #include <array>
 
 #include "Matcher.h"
-#include "ScanPassAvx2.h"
 
 namespace tarnovel::detail {
 
 namespace {
-
-using mFileScan::SignatureAnswers;
 
 // How many bytes the automaton reads between looks at whether the wanted checks are found.
 constexpr std::size_t kStride = std::size_t{16} * 1024;
@@ -123,10 +120,6 @@ CheckBits RunAutomaton(std::string_view text, const Automaton& automaton,
     return walks.Found();
 }
 
-CheckBits ToBits(const SignatureAnswers& answers) {
-    return static_cast<CheckBits>(answers.to_ulong());
-}
-
 PassResult RunPortable(std::string_view text, CheckBits wanted, bool wantKeys) {
     const Matcher& matcher = TheMatcher();
     PassResult result;
@@ -142,48 +135,8 @@ std::size_t FindPortable(std::string_view text, std::string_view part, std::size
     return text.find(part, from);
 }
 
-// Fastest first.
-constexpr std::array kPasses{
-#ifdef TARNOVEL_VECTOR_PASS
-    &kVectorPass,
-#endif
-    &kPortablePass,
-};
-
 }  // namespace
 
 const PassRecord kPortablePass{"portable", {}, RunPortable, FindPortable};
-
-std::span<const PassRecord* const> AllPasses() {
-    return kPasses;
-}
-
-bool PassRuns(const PassRecord& pass, bool (*has)(std::string_view feature)) {
-    return std::all_of(pass.features.begin(), pass.features.end(), has);
-}
-
-std::vector<const PassRecord*> RunnablePasses() {
-    std::vector<const PassRecord*> passes;
-    for (const PassRecord* pass : AllPasses()) {
-        if (PassRuns(*pass)) {
-            passes.push_back(pass);
-        }
-    }
-    return passes;
-}
-
-const PassRecord& FastestPass() {
-    static const PassRecord& fastest = *RunnablePasses().front();
-    return fastest;
-}
-
-PassResult ScanPass(std::string_view scanText, const PassRecord& pass) {
-    return pass.run(scanText, kEveryCheck, true);
-}
-
-SignatureAnswers CheckAllWith(std::string_view text, const PassRecord& pass,
-                              SignatureAnswers wanted) {
-    return pass.run(text, ToBits(wanted), false).answers;
-}
 
 }  // namespace tarnovel::detail
