@@ -5,6 +5,7 @@
 
 #include "ScanPass.h"
 #include "ScanPassAvx2.h"
+#include "ScanPassAvx512.h"
 #include "ScanPassPortable.h"
 
 namespace tarnovel::detail {
@@ -15,6 +16,9 @@ using mFileScan::SignatureAnswers;
 
 // Fastest first.
 constexpr std::array kPasses{
+#ifdef TARNOVEL_AVX512_PASS
+    &kAvx512Pass,
+#endif
 #ifdef TARNOVEL_AVX2_PASS
     &kAvx2Pass,
 #endif

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "ByteRules.h"
+#include "SqueezedBlock.h"
 #include "tarnovel/mFileScan.h"
 
 // The processor features the vector code is compiled for, in one list: it gives both the
@@ -36,13 +37,15 @@ namespace tarnovel::detail {
 
 namespace {
 
-// Bytes of squeezed text searched at a time. With the carried tail and the room one step
-// may write past it, the block stays far below the first-level cache.
-constexpr std::size_t kBlock = 4096;
+using squeezed::Block;
+using squeezed::CarryTail;
+using squeezed::Confirm;
+using squeezed::kBlock;
+using squeezed::kDroppedByNibble;
+
 // One step reads this much raw text; the key test looks this far beyond the step.
 constexpr std::size_t kStep = 64;
 constexpr std::size_t kKeyReach = 32;
-constexpr std::size_t kSlack = 128;
 
 // For each 8-bit keep mask: the positions of its set bits, in order, then 0x80 (which
 // shuffles in a zero, also after 8 is added for the upper half of a lane).
@@ -77,20 +80,6 @@ constexpr std::array<std::uint64_t, 256> BuildUpperSqueezeTable() {
 }
 constexpr std::array<std::uint64_t, 256> kSqueezeUpper = BuildUpperSqueezeTable();
 
-// For each low nibble, the one dropped byte below 0x80 with that nibble other than zero,
-// or a byte of another nibble where there is none.
-constexpr std::array<std::uint8_t, 16> BuildDroppedTable() {
-    std::array<std::uint8_t, 16> table{};
-    for (std::size_t nibble = 0; nibble < 16; ++nibble) {
-        table[nibble] = static_cast<std::uint8_t>(nibble ^ 1U);
-    }
-    for (const std::uint8_t byte : {0x20, 0x1C, 0x16}) {
-        table[byte & 15U] = byte;
-    }
-    return table;
-}
-constexpr std::array<std::uint8_t, 16> kDroppedByNibble = BuildDroppedTable();
-
 // For 32 raw bytes: 0xFF where the byte is one that normalisation drops. A byte from 0x80
 // shuffles in a zero from the table and so never matches; zero itself is tested apart, as
 // 0x20 holds its nibble.
@@ -122,43 +111,6 @@ TARNOVEL_AVX2_INLINE std::size_t Compact32(__m256i raw, std::uint32_t keep, std:
         written += static_cast<std::size_t>(__builtin_popcount(high));
     }
     return written;
-}
-
-// The squeezed text between steps: the tail carried from the last block (a pattern may
-// begin there) followed by what the steps appended since.
-struct Block {
-    alignas(32) std::array<std::uint8_t, kBlock + kSlack + 64> bytes{};
-    std::size_t size = 0;
-};
-
-// Whether the squeezed bytes at text, lowered, are the pattern.
-bool SameLowered(const std::uint8_t* text, std::string_view pattern) {
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (LowerByte(text[i]) != static_cast<unsigned char>(pattern[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Confirms the fingerprint hits at one position against their patterns.
-void Confirm(const Block& block, std::size_t at, std::uint32_t buckets,
-             const Fingerprints& fingerprints, CheckBits& found) {
-    while (buckets != 0) {
-        const int bucket = __builtin_ctz(buckets);
-        buckets &= buckets - 1;
-        for (const Fingerprint& candidate :
-             fingerprints.buckets[static_cast<std::size_t>(bucket)]) {
-            if ((found & candidate.check) != 0 || at < candidate.offset) {
-                continue;
-            }
-            const std::size_t start = at - candidate.offset;
-            if (start + candidate.pattern.size() <= block.size &&
-                SameLowered(block.bytes.data() + start, candidate.pattern)) {
-                found = static_cast<CheckBits>(found | candidate.check);
-            }
-        }
-    }
 }
 
 // For 32 positions: the buckets whose fingerprint byte at one place the text byte passes.
@@ -211,15 +163,6 @@ TARNOVEL_AVX2 void SearchBlock(const Block& block, const Fingerprints& fingerpri
             Confirm(block, at + static_cast<std::size_t>(bit),
                     buckets[static_cast<std::size_t>(bit)], fingerprints, found);
         }
-    }
-}
-
-// Keeps the last bytes of a searched block, where a pattern may begin that the next bytes
-// complete.
-void CarryTail(Block& block, std::size_t keep) {
-    if (block.size > keep) {
-        std::memmove(block.bytes.data(), block.bytes.data() + block.size - keep, keep);
-        block.size = keep;
     }
 }
 
@@ -279,24 +222,6 @@ TARNOVEL_AVX2_INLINE std::size_t Squeeze64(__m256i first, __m256i second, std::u
     std::size_t written = Compact32(first, keepFirst, out);
     written += Compact32(second, keepSecond, out + written);
     return written;
-}
-
-// Squeezes and searches the raw bytes from at to the end byte by byte: those too few for a
-// step, or the whole text where the key test cannot be used.
-TARNOVEL_AVX2_INLINE void SqueezeRest(std::string_view text, std::size_t at, Block& block,
-                                      const Fingerprints& fingerprints, std::size_t carried,
-                                      CheckBits& found) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = at; i < text.size(); ++i) {
-        if (!IsDroppedByte(bytes[i])) {
-            block.bytes[block.size++] = bytes[i];
-            if (block.size == kBlock + kSlack) {
-                SearchBlock(block, fingerprints, found);
-                CarryTail(block, carried);
-            }
-        }
-    }
-    SearchBlock(block, fingerprints, found);
 }
 
 // Steps of 64 raw bytes: each is squeezed into the block and tested for the keys, and a
@@ -372,7 +297,9 @@ TARNOVEL_AVX2 PassResult ScanPassAvx2(std::string_view text, CheckBits wanted, b
     }
     block.size = filled;
     if ((found & wanted) != wanted) {
-        SqueezeRest(text, at, block, fingerprints, carried, found);
+        squeezed::SqueezeRest(
+            text, at, block, carried, found,
+            [&](const Block& full, CheckBits& so) { SearchBlock(full, fingerprints, so); });
     }
     FindKeysLeft(text, at, keys, seen, result);
     result.answers = found;
