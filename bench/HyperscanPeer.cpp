@@ -10,9 +10,14 @@
 //                             answers prints them
 //   stream-answers DATABASE PATH   the same in stream mode, as a file of 4 GiB or more is
 //                             scanned, in pieces of PIECE bytes (default 1 GiB)
+//   squeezed-answers DATABASE PATH  the strongest form: the dropped bytes squeezed out and
+//                             the rest lowered first, 256 KiB at a time into a buffer that
+//                             stays in cache, then plain literals matched in stream mode
+//                             (a pattern may span two pieces)
 #include <hs/hs.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -65,8 +70,16 @@ std::string DroppedRun() {
     return run + "]*";
 }
 
-std::vector<std::string> Expressions() {
-    const std::string between = DroppedRun();
+// A pattern byte as a literal of text already lowered: by its code.
+std::string CodeOf(unsigned char byte) {
+    static const char* digits = "0123456789abcdef";
+    return std::string{'\\', 'x', digits[byte >> 4], digits[byte & 15]};
+}
+
+// The fifteen expressions: with squeezed, each check's patterns as plain literals for text
+// whose dropped bytes are gone and whose letters are lowered.
+std::vector<std::string> Expressions(bool squeezed = false) {
+    const std::string between = squeezed ? "" : DroppedRun();
     std::vector<std::string> expressions;
     for (const auto& entry : kChecks) {
         std::string expression;
@@ -76,8 +89,9 @@ std::vector<std::string> Expressions() {
             }
             expression += expression.empty() ? "(?:" : "|";
             for (std::size_t i = 0; i < pattern.size(); ++i) {
-                expression += (i == 0 ? "" : between) +
-                              ByteExpression(static_cast<unsigned char>(pattern[i]));
+                const auto byte = static_cast<unsigned char>(pattern[i]);
+                expression +=
+                    (i == 0 ? "" : between) + (squeezed ? CodeOf(byte) : ByteExpression(byte));
             }
         }
         expressions.push_back(expression + ")");
@@ -92,14 +106,18 @@ std::string StreamPath(const char* databasePath) {
     return std::string(databasePath) + ".stream";
 }
 
-bool CompileTo(unsigned mode, const std::string& path) {
-    const std::vector<std::string> expressions = Expressions();
+std::string SqueezedPath(const char* databasePath) {
+    return std::string(databasePath) + ".squeezed";
+}
+
+bool CompileTo(unsigned mode, const std::string& path, bool squeezed = false) {
+    const std::vector<std::string> expressions = Expressions(squeezed);
     std::vector<const char*> texts;
     std::vector<unsigned> flags;
     std::vector<unsigned> ids;
     for (std::size_t id = 0; id < expressions.size(); ++id) {
         texts.push_back(expressions[id].c_str());
-        flags.push_back(HS_FLAG_CASELESS | HS_FLAG_SINGLEMATCH);
+        flags.push_back(squeezed ? HS_FLAG_SINGLEMATCH : HS_FLAG_CASELESS | HS_FLAG_SINGLEMATCH);
         ids.push_back(static_cast<unsigned>(id));
     }
     hs_database_t* database = nullptr;
@@ -132,7 +150,8 @@ bool CompileTo(unsigned mode, const std::string& path) {
 
 int Compile(const char* databasePath) {
     return CompileTo(HS_MODE_BLOCK, databasePath) &&
-                   CompileTo(HS_MODE_STREAM, StreamPath(databasePath))
+                   CompileTo(HS_MODE_STREAM, StreamPath(databasePath)) &&
+                   CompileTo(HS_MODE_STREAM, SqueezedPath(databasePath), true)
                ? 0
                : 1;
 }
@@ -218,9 +237,62 @@ int Answers(const char* databasePath, const char* path, bool forceStream) {
     return 0;
 }
 
+// The strongest form: what the scan does first (drop, lower) done by hand a piece at a time,
+// so that Hyperscan matches only plain literals in text that is still in cache.
+int SqueezedAnswers(const char* databasePath, const char* path) {
+    tarnovel::detail::LoadResult loaded = tarnovel::detail::LoadWholeFile(path);
+    if (loaded.failure) {
+        std::cerr << "cannot read " << path << ": " << loaded.failure->reason << '\n';
+        return 1;
+    }
+    const std::string_view text = loaded.content.View();
+    hs_database_t* database = ReadDatabase(SqueezedPath(databasePath));
+    hs_scratch_t* scratch = nullptr;
+    if (database == nullptr || hs_alloc_scratch(database, &scratch) != HS_SUCCESS) {
+        hs_free_database(database);
+        return 1;
+    }
+    std::array<unsigned char, 256> lowered{};
+    std::array<unsigned char, 256> kept{};
+    for (unsigned b = 0; b < 256; ++b) {
+        lowered[b] = tarnovel::detail::LowerByte(static_cast<unsigned char>(b));
+        kept[b] = tarnovel::detail::IsDroppedByte(static_cast<unsigned char>(b)) ? 0 : 1;
+    }
+    constexpr std::size_t kPiece = std::size_t{256} << 10;
+    std::vector<char> squeezed(kPiece);
+    Seen seen;
+    hs_stream_t* open = nullptr;
+    hs_error_t result = hs_open_stream(database, 0, &open);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t at = 0; result == HS_SUCCESS && at < text.size(); at += kPiece) {
+        const std::size_t end = std::min(text.size(), at + kPiece);
+        std::size_t filled = 0;
+        for (std::size_t i = at; i < end; ++i) {
+            squeezed[filled] = static_cast<char>(lowered[bytes[i]]);
+            filled += kept[bytes[i]];
+        }
+        if (filled > 0) {
+            result = hs_scan_stream(open, squeezed.data(), static_cast<unsigned>(filled), 0,
+                                    scratch, OnMatch, &seen);
+        }
+    }
+    if (open != nullptr) {
+        const hs_error_t closed = hs_close_stream(open, scratch, OnMatch, &seen);
+        result = result == HS_SUCCESS ? closed : result;
+    }
+    hs_free_scratch(scratch);
+    hs_free_database(database);
+    if (result != HS_SUCCESS && result != HS_SCAN_TERMINATED) {
+        std::cerr << "the scan failed (" << result << ")\n";
+        return 1;
+    }
+    std::printf("answers %s found %zu\n", seen.answers.to_string().c_str(), seen.answers.count());
+    return 0;
+}
+
 int Usage() {
     std::cerr << "usage: tarnovel_hspeer expressions | compile DATABASE | answers DATABASE PATH |"
-                 " stream-answers DATABASE PATH\n";
+                 " stream-answers DATABASE PATH | squeezed-answers DATABASE PATH\n";
     return 2;
 }
 
@@ -239,6 +311,9 @@ int main(int argc, char** argv) {
     }
     if (command == "answers" && argc == 4) {
         return Answers(argv[2], argv[3], false);
+    }
+    if (command == "squeezed-answers" && argc == 4) {
+        return SqueezedAnswers(argv[2], argv[3]);
     }
     if (command == "stream-answers" && argc == 4) {
         return Answers(argv[2], argv[3], true);
