@@ -19,6 +19,8 @@
 //   answers PATH              the fifteen answers and the two names the scan would show
 //   stages PATH               in one process: load, the pass, the readers, a memcpy of
 //                             the content, each timed
+//   passes PATH               in one process: every pass this processor runs over the
+//                             loaded content, the quickest of seven runs each
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -42,7 +44,8 @@ namespace {
 int Usage() {
     std::cerr << "usage: tarnovel_benchtool generate KIND SIZE PATH | real-pe-files | patterns |"
                  " regex-patterns | yara-rules | load-plain PATH | load-huge PATH | scan PATH |"
-                 " settle BYTES | run RESULT COMMAND... | answers PATH | stages PATH\n";
+                 " settle BYTES | run RESULT COMMAND... | answers PATH | stages PATH |"
+                 " passes PATH\n";
     return 2;
 }
 
@@ -112,6 +115,34 @@ int Stages(const char* path) {
                 pass.answers.to_string().c_str(), portable.to_string().c_str(), product.c_str(),
                 internal.c_str());
     return !text.empty() && copy.Data()[text.size() / 2] == 2 ? 3 : 0;
+}
+
+// Each runnable pass over the same loaded content, the quickest of a few runs so that a
+// round the kernel or a neighbour slowed does not count; one line a pass, fastest first.
+int Passes(const char* path) {
+    tarnovel::detail::LoadResult loaded = tarnovel::detail::LoadWholeFile(path);
+    if (loaded.failure) {
+        std::cerr << "cannot read " << path << ": " << loaded.failure->reason << '\n';
+        return 1;
+    }
+    const std::string_view text = loaded.content.View();
+    using Clock = std::chrono::steady_clock;
+    constexpr int kRuns = 7;
+    for (const tarnovel::detail::PassRecord* pass : tarnovel::detail::RunnablePasses()) {
+        double best = 0;
+        std::string answers;
+        for (int run = 0; run < kRuns; ++run) {
+            const auto start = Clock::now();
+            const auto result = tarnovel::detail::ScanPass(text, *pass);
+            const double seconds = Seconds(Clock::now() - start);
+            if (run == 0 || seconds < best) {
+                best = seconds;
+            }
+            answers = result.answers.to_string();
+        }
+        std::printf("%s %.5f %s\n", std::string(pass->name).c_str(), best, answers.c_str());
+    }
+    return 0;
 }
 
 // The answers and names a scan shows, from one load and one pass: cheap beside stages,
@@ -327,6 +358,9 @@ int Run(int argc, char** argv) {
     }
     if (command == "stages") {
         return Stages(argv[2]);
+    }
+    if (command == "passes" && argc == 3) {
+        return Passes(argv[2]);
     }
     if (command == "answers") {
         return Answers(argv[2]);
