@@ -95,10 +95,24 @@ tarnovel_print_install_command() {
     echo "  $command"
 }
 
-# tarnovel_ensure_packages PACKAGE... : installs the missing ones or explains how.
+# tarnovel_ensure_packages PACKAGE... [--optional WHAT PACKAGE...] : installs the missing
+# ones or explains how. The packages after --optional are those of a part that the caller
+# skips without them (WHAT names it); as root they are left to that part's own step, and a
+# user who must install the others first is shown them on the same screen, so that one
+# visit to root gives the whole run.
 tarnovel_ensure_packages() {
-    local missing
-    mapfile -t missing < <(tarnovel_missing_packages "$@")
+    local required=() optional=() what="" missing optional_missing
+    while [ "$#" -gt 0 ]; do
+        if [ "$1" = --optional ]; then
+            what=${2:?what the optional packages are for}
+            shift 2
+            optional=("$@")
+            break
+        fi
+        required+=("$1")
+        shift
+    done
+    mapfile -t missing < <(tarnovel_missing_packages "${required[@]}")
     [ "${#missing[@]}" -eq 0 ] && return 0
     [ -z "${missing[0]}" ] && return 0
     if [ "$(id -u)" -eq 0 ]; then
@@ -109,6 +123,14 @@ tarnovel_ensure_packages() {
     else
         echo "Missing packages. Install them with:" >&2
         tarnovel_print_install_command "${missing[@]}" >&2
+        # The optional part's own packages, less those the command above brings already.
+        mapfile -t optional_missing < <(tarnovel_missing_packages "${optional[@]}" |
+            grep -Fvx -f <(printf '%s\n' "${missing[@]}") || true)
+        if [ "${#optional_missing[@]}" -gt 0 ] && [ -n "${optional_missing[0]}" ]; then
+            echo "Optional: $what. Without these packages it is skipped; to have it too," \
+                "install them as well, the same way:" >&2
+            tarnovel_print_install_command "${optional_missing[@]}" >&2
+        fi
         exit 1
     fi
 }
