@@ -135,6 +135,21 @@ tarnovel_ensure_packages() {
     fi
 }
 
+# tarnovel_give_back_to_owner: as root in a tree that another user owns (root's scripts/test
+# in that user's clone), gives what root made there to the tree's owner, so that the
+# owner's own scripts/run can write to build/ again afterwards. Run from the top of the
+# tree; the scripts call it on every way out. chown -R -h walks the tree without following
+# any link, so a link in it cannot carry the change elsewhere; --from=0 leaves every file
+# that is not root's as it is.
+tarnovel_give_back_to_owner() {
+    local owner
+    [ "$(id -u)" -eq 0 ] || return 0
+    owner=$(stat -c %u:%g .)
+    [ "${owner%%:*}" != 0 ] || return 0
+    chown -R -h --from=0 "$owner" . ||
+        echo "Could not give the files root made in $PWD back to their owner ($owner)." >&2
+}
+
 # Packages to try the commands on a system just made (scripts/check-fresh-system).
 TARNOVEL_FRESH_SYSTEM_PACKAGES=(debootstrap git)
 
