@@ -93,7 +93,7 @@ std::optional<LoadFailure> ReadToEnd(ScanBuffer& content, std::size_t statedLeng
         if (full) {
             if (outcome.got > limit - done) {
                 content.SetSize(done);
-                return LoadFailure{LoadStep::Read, std::string(kGrewWhileReading)};
+                return LoadFailure{LoadStep::Read, std::string(kChangedWhileReading)};
             }
             if (!Grow(content, done, outcome.got, limit)) {
                 content.SetSize(done);

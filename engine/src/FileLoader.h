@@ -45,8 +45,8 @@ enum class LoadStep {
     NotRegular,  // a directory's reason is the system's; a device, pipe or socket has none
     Changed,     // the path named another file by the time it was opened
     Memory,      // no memory for the content
-    Read,        // a read failed (reason: the system's), or the file kept growing (reason:
-                 // kGrewWhileReading)
+    Read,        // a read failed (reason: the system's), or the file changed or kept growing
+                 // while it was read (reason: kChangedWhileReading)
 };
 
 // The reason given for a path holding a zero byte, on every system: no system call can be
@@ -55,8 +55,9 @@ enum class LoadStep {
 inline constexpr std::string_view kZeroByteInPath =
     "The filename, directory name, or volume label syntax is incorrect";
 
-// The reason given for a file that grew by more than kGrowthAllowance while it was read.
-inline constexpr std::string_view kGrewWhileReading = "File Changed While Reading";
+// The reason given for a file that another process wrote to while it was read, or that grew
+// by more than kGrowthAllowance meanwhile: what was read is then no one version of the file.
+inline constexpr std::string_view kChangedWhileReading = "File Changed While Reading";
 
 // How far a file may grow past the length the system stated when it was opened and still
 // be read whole: files stating 0 or less than they hold (procfs files) are read to their
@@ -131,7 +132,7 @@ struct ReadOutcome {
 // where the first read aims: a file may hold more (procfs files state 0) or less (it shrank),
 // so reading goes on until a read returns nothing, and the buffer grows only by what is
 // actually there. A file that holds more than statedLength + kGrowthAllowance bytes fails
-// with kGrewWhileReading, and no more than that is ever read or held.
+// with kChangedWhileReading, and no more than that is ever read or held.
 using ReadFunction = ReadOutcome (*)(void* file, char* buffer, std::size_t count);
 [[nodiscard]] std::optional<LoadFailure> ReadToEnd(ScanBuffer& content, std::size_t statedLength,
                                                    ReadFunction read, void* file);

@@ -129,8 +129,7 @@ std::optional<LoadFailure> LookAt(const std::string& path, struct stat& info) {
 // What the open file is, checked against what was looked at: the path may name another
 // file by now. The type is checked again, not only the identity, since a freed inode number
 // may be given straight out anew.
-std::optional<LoadFailure> CheckOpened(int fd, const struct stat& named) {
-    struct stat opened {};
+std::optional<LoadFailure> CheckOpened(int fd, const struct stat& named, struct stat& opened) {
     if (fstat(fd, &opened) != 0) {
         return LoadFailure{LoadStep::Open, SystemReason(errno)};
     }
@@ -139,6 +138,30 @@ std::optional<LoadFailure> CheckOpened(int fd, const struct stat& named) {
     }
     if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
         return LoadFailure{LoadStep::Changed, {}};
+    }
+    return std::nullopt;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether the file is still what it was when it was opened, once it has been read to its
+// end. A read runs at the writer's pace: a file emptied and written anew under it gives
+// part of the old bytes and part of the new, which is neither file, and the read itself
+// ends at the first empty read with no sign of it. The length and the times of the last
+// write and the last change tell, where a write lands after the open; the change time
+// moves too when the write time is set back by hand. Files of procfs and sysfs state a
+// length unrelated to what they hold, but they neither lengthen nor take new times while
+// they are read, so they are read whole as ever.
+std::optional<LoadFailure> CheckUnchanged(int fd, const struct stat& opened) {
+    struct stat now {};
+    if (fstat(fd, &now) != 0) {
+        return LoadFailure{LoadStep::Read, SystemReason(errno)};
+    }
+    if (now.st_size != opened.st_size || !SameTime(now.st_mtim, opened.st_mtim) ||
+        !SameTime(now.st_ctim, opened.st_ctim)) {
+        return LoadFailure{LoadStep::Read, std::string(kChangedWhileReading)};
     }
     return std::nullopt;
 }
@@ -168,10 +191,14 @@ LoadResult LoadWholeFile(std::string_view path) {
         result.failure = LoadFailure{LoadStep::Open, SystemReason(errno)};
         return result;
     }
-    result.failure = CheckOpened(fd, named);
+    struct stat opened {};
+    result.failure = CheckOpened(fd, named, opened);
     if (!result.failure) {
         result.failure =
-            ReadToEnd(result.content, static_cast<std::size_t>(named.st_size), ReadSome, &fd);
+            ReadToEnd(result.content, static_cast<std::size_t>(opened.st_size), ReadSome, &fd);
+    }
+    if (!result.failure) {
+        result.failure = CheckUnchanged(fd, opened);
     }
     close(fd);
     return result;

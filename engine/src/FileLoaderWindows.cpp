@@ -234,6 +234,31 @@ std::wstring ToOpen(std::wstring_view path, std::wstring_view full) {
     return std::wstring(path);
 }
 
+// What tells one version of an open file from another without reading it: its length and
+// the times of its last write and last change.
+struct Version {
+    LARGE_INTEGER length{};
+    FILE_BASIC_INFO times{};
+};
+
+std::optional<Version> VersionOf(HANDLE file) {
+    Version version;
+    if (!GetFileSizeEx(file, &version.length) ||
+        !GetFileInformationByHandleEx(file, FileBasicInfo, &version.times, sizeof version.times)) {
+        return std::nullopt;
+    }
+    return version;
+}
+
+// Whether the file is still what it was when it was opened, once it has been read to its
+// end: the file is opened for others to write, and a file emptied and written anew while it
+// is read gives part of the old bytes and part of the new, which is neither file.
+bool SameVersion(const Version& a, const Version& b) {
+    return a.length.QuadPart == b.length.QuadPart &&
+           a.times.LastWriteTime.QuadPart == b.times.LastWriteTime.QuadPart &&
+           a.times.ChangeTime.QuadPart == b.times.ChangeTime.QuadPart;
+}
+
 }  // namespace
 
 bool IsDevicePath(std::wstring_view path) {
@@ -315,15 +340,23 @@ LoadResult LoadWholeFile(std::string_view path) {
         result.failure = LoadFailure{LoadStep::Open, SystemReason(GetLastError())};
         return result;
     }
-    LARGE_INTEGER length{};
     // What was opened may still be no file on a disk, whatever its name said.
+    std::optional<Version> opened;
     if (GetFileType(file) != FILE_TYPE_DISK) {
         result.failure = LoadFailure{LoadStep::NotRegular, {}};
-    } else if (!GetFileSizeEx(file, &length)) {
+    } else if (opened = VersionOf(file); !opened) {
         result.failure = LoadFailure{LoadStep::Open, SystemReason(GetLastError())};
     } else {
-        result.failure =
-            ReadToEnd(result.content, static_cast<std::size_t>(length.QuadPart), ReadSome, file);
+        result.failure = ReadToEnd(
+            result.content, static_cast<std::size_t>(opened->length.QuadPart), ReadSome, file);
+    }
+    if (!result.failure) {
+        const std::optional<Version> now = VersionOf(file);
+        if (!now) {
+            result.failure = LoadFailure{LoadStep::Read, SystemReason(GetLastError())};
+        } else if (!SameVersion(*opened, *now)) {
+            result.failure = LoadFailure{LoadStep::Read, std::string(kChangedWhileReading)};
+        }
     }
     CloseHandle(file);
     return result;

@@ -1,6 +1,7 @@
 // Files a scan cannot read whole, on POSIX systems. Each ends with a failure named in the
 // status bar, or with a report of the bytes actually read, and returns: nothing hangs,
 // nothing is written, nothing is created.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -175,6 +176,15 @@ TEST(ScanFileFaults, FilesLongerThanTheyStateAreReadToTheEnd) {
     ExpectSameTrace(Scan(cmdline), ExpectedScan(cmdline.string(), found));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
+    // A sysfs file states a page and holds a line: no more than the line is read, and the
+    // length it states is not taken for a change.
+    const std::filesystem::path sysfs = "/sys/kernel/mm/transparent_hugepage/enabled";
+    std::ifstream in(sysfs, std::ios::binary);
+    const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!held.empty()) {
+        ExpectSameTrace(Scan(sysfs),
+                        ExpectedScan(sysfs.string(), tarnovel::reference::Answers(held)));
+    }
 }
 
 TEST(ScanFileFaults, FileWithoutReadPermission) {
@@ -280,11 +290,12 @@ TEST_F(LoaderSeamsTest, ReadsThatBreakOffOrChangeTheFile) {
         {"interrupted", ReadScript::Act::InterruptOnce, 0, "", content, ""},
         {"one byte a read", ReadScript::Act::OneByteEach, 0, "", content, ""},
         {"read error", ReadScript::Act::FailEio, 0, "", "", "Input/output error"},
-        // A file that shrinks between taking its length and reading it gives the bytes
-        // still there; one that grows is read as far as it has grown.
-        {"shrinks to nothing", ReadScript::Act::ShrinkTo, 0, "", "", ""},
-        {"shrinks by its tail", ReadScript::Act::ShrinkTo, 50, "", content.substr(0, 50), ""},
-        {"grows", ReadScript::Act::Append, 0, "Magic", content + "Magic", ""},
+        // A file that shrinks or grows after its length was taken is no longer the file
+        // whose length was taken, even where the bytes read are all of one version.
+        {"shrinks to nothing", ReadScript::Act::ShrinkTo, 0, "", "", "File Changed While Reading"},
+        {"shrinks by its tail", ReadScript::Act::ShrinkTo, 50, "", "",
+         "File Changed While Reading"},
+        {"grows", ReadScript::Act::Append, 0, "Magic", "", "File Changed While Reading"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,6 +427,94 @@ TEST_F(LoaderSeamsTest, WriterThatOutrunsTheScan) {
     ASSERT_TRUE(race.sizeAtFirstRead);
     EXPECT_LE(race.offset,
               *race.sizeAtFirstRead + tarnovel::detail::kGrowthAllowance + (std::size_t{1} << 20));
+}
+
+// Another process rewrites the file while the scan is part-way through it: the read seam
+// reads the real file, a MiB at a time, and after the first MiB waits for a writer process
+// to change the file by its own descriptor. Whatever the scan then reads is neither the old
+// file nor the new one, so it ends with a named failure, never with a report.
+struct Rewrite {
+    std::filesystem::path path;
+    void (*write)(int fd) = nullptr;  // what the writer does to the file
+    int reads = 0;
+};
+Rewrite rewrite;
+
+std::ptrdiff_t ReadWhileAnotherWrites(int fd, void* buffer, std::size_t count) {
+    const ssize_t got = read(fd, buffer, std::min<std::size_t>(count, std::size_t{1} << 20));
+    if (++rewrite.reads == 1) {
+        const pid_t writer = fork();
+        if (writer == 0) {
+            const int out = open(rewrite.path.c_str(), O_WRONLY);
+            if (out < 0) {
+                std::_Exit(1);
+            }
+            rewrite.write(out);
+            std::_Exit(0);
+        }
+        int status = 0;
+        waitpid(writer, &status, 0);
+    }
+    return got;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            std::_Exit(2);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+TEST_F(LoaderSeamsTest, FileRewrittenWhileItIsRead) {
+    const ContentCap cap;
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    // Clean in its first MiB, so that a report of what the scan read first tells.
+    const std::string old = std::string(8 * kMiB, 'a') + "MSINET";
+    struct Case {
+        const char* name;
+        void (*write)(int fd);
+    };
+    const Case cases[] = {
+        {"emptied, then a shorter file written",
+         [](int fd) {
+             if (ftruncate(fd, 0) != 0) {
+                 std::_Exit(3);
+             }
+             WriteAll(fd, "UPX!" + std::string(kMiB, 'b'));
+         }},
+        {"emptied, then a file of the same length written",
+         [](int fd) {
+             if (ftruncate(fd, 0) != 0) {
+                 std::_Exit(3);
+             }
+             WriteAll(fd, "UPX!" + std::string(8 * kMiB + 2, 'b'));
+         }},
+        {"its start written over in place", [](int fd) { WriteAll(fd, "UPX!"); }},
+        {"lengthened",
+         [](int fd) {
+             lseek(fd, 0, SEEK_END);
+             WriteAll(fd, "UPX!");
+         }},
+        {"cut short",
+         [](int fd) {
+             if (ftruncate(fd, 4 * kMiB) != 0) {
+                 std::_Exit(3);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto path = dir.Write("rewritten.exe", old);
+        rewrite = Rewrite{path, c.write, 0};
+        loaderSeams.read = ReadWhileAnotherWrites;
+        EXPECT_EQ(Scan(path), FailureTrace("File Changed While Reading"));
+        loaderSeams.read = nullptr;
+        EXPECT_GE(rewrite.reads, 2);
+    }
 }
 
 TEST_F(LoaderSeamsTest, NoMemoryForTheContent) {
