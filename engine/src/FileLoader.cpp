@@ -16,7 +16,8 @@ ScanBuffer::ScanBuffer(ScanBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       capacity_(std::exchange(other.capacity_, 0)),
       size_(std::exchange(other.size_, 0)),
-      heap_(std::exchange(other.heap_, false)) {}
+      heap_(std::exchange(other.heap_, false)),
+      room_(std::exchange(other.room_, 0)) {}
 
 ScanBuffer& ScanBuffer::operator=(ScanBuffer&& other) noexcept {
     if (this != &other) {
@@ -25,6 +26,7 @@ ScanBuffer& ScanBuffer::operator=(ScanBuffer&& other) noexcept {
         capacity_ = std::exchange(other.capacity_, 0);
         size_ = std::exchange(other.size_, 0);
         heap_ = std::exchange(other.heap_, false);
+        room_ = std::exchange(other.room_, 0);
     }
     return *this;
 }
@@ -33,11 +35,18 @@ ScanBuffer::~ScanBuffer() {
     Release();
 }
 
-bool AllocateContent(ScanBuffer& content, std::size_t capacity) {
+bool AllocateContent(ScanBuffer& content, std::size_t capacity, std::size_t room) {
     if (loaderSeams.allocate != nullptr && !loaderSeams.allocate(capacity)) {
         return false;
     }
-    return content.Allocate(capacity);
+    return content.Allocate(capacity, room);
+}
+
+bool LengthenContent(ScanBuffer& content, std::size_t capacity) {
+    if (loaderSeams.allocate != nullptr && !loaderSeams.allocate(capacity)) {
+        return false;
+    }
+    return content.Lengthen(capacity);
 }
 
 namespace {
@@ -49,32 +58,14 @@ constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
 // size, so a file that is exactly its stated length costs one small read more.
 constexpr std::size_t kProbeSize = std::size_t{64} << 10;
 
-// Moves the bytes read so far into a buffer with room for at least extra more, and for no
-// more than limit in all (done + extra <= limit). It grows by half again, so a file that
-// keeps giving bytes is copied a few times, not once a probe, and memory stays within half
-// as much again as the bytes actually there.
-bool Grow(ScanBuffer& content, std::size_t done, std::size_t extra, std::size_t limit) {
-    const std::size_t wanted =
-        done + std::min(limit - done, std::max(extra, std::max(done / 2, kProbeSize)));
-    ScanBuffer larger;
-    if (!AllocateContent(larger, wanted)) {
-        return false;
-    }
-    if (done != 0) {
-        std::memcpy(larger.Data(), content.Data(), done);
-    }
-    content = std::move(larger);
-    return true;
-}
-
 }  // namespace
 
 std::optional<LoadFailure> ReadToEnd(ScanBuffer& content, std::size_t statedLength,
                                      ReadFunction read, void* file) {
-    if (!AllocateContent(content, statedLength)) {
+    const std::size_t limit = statedLength + std::min(kGrowthAllowance, SIZE_MAX - statedLength);
+    if (!AllocateContent(content, statedLength, limit)) {
         return LoadFailure{LoadStep::Memory, {}};
     }
-    const std::size_t limit = statedLength + std::min(kGrowthAllowance, SIZE_MAX - statedLength);
     std::size_t done = 0;
     std::array<char, kProbeSize> probe{};
     for (;;) {
@@ -95,7 +86,9 @@ std::optional<LoadFailure> ReadToEnd(ScanBuffer& content, std::size_t statedLeng
                 content.SetSize(done);
                 return LoadFailure{LoadStep::Read, std::string(kChangedWhileReading)};
             }
-            if (!Grow(content, done, outcome.got, limit)) {
+            // Straight to the limit: the pages past the bytes read cost nothing until
+            // bytes fill them, so one step is as cheap as many.
+            if (!LengthenContent(content, limit)) {
                 content.SetSize(done);
                 return LoadFailure{LoadStep::Memory, {}};
             }

@@ -21,8 +21,15 @@ class ScanBuffer {
     ScanBuffer& operator=(ScanBuffer&& other) noexcept;
     ~ScanBuffer();
 
-    // Reserves room for capacity bytes; false when the memory cannot be had.
-    [[nodiscard]] bool Allocate(std::size_t capacity);
+    // Makes room for capacity bytes; false when the memory cannot be had. Where the
+    // system keeps address space aside only when asked to (Windows), as much as room bytes
+    // is set aside too, so that Lengthen can grow the buffer there.
+    [[nodiscard]] bool Allocate(std::size_t capacity, std::size_t room = 0);
+    // Makes room for capacity bytes in all, keeping the bytes there: in place, or by moving
+    // the pages rather than copying them, for a buffer of a mapping of its own; a heap
+    // block, below 2 MiB, is copied. false when the memory cannot be had, and the buffer
+    // stays as it was.
+    [[nodiscard]] bool Lengthen(std::size_t capacity);
     [[nodiscard]] char* Data() noexcept { return data_; }
     [[nodiscard]] std::size_t Capacity() const noexcept { return capacity_; }
     void SetSize(std::size_t size) noexcept { size_ = size; }
@@ -35,7 +42,8 @@ class ScanBuffer {
     char* data_ = nullptr;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
-    bool heap_ = false;  // from the heap rather than mapped on its own
+    bool heap_ = false;     // from the heap rather than mapped on its own
+    std::size_t room_ = 0;  // the address space set aside, where it is (Windows)
 };
 
 // Where loading a file stopped. The loader only says what failed and, where the system
@@ -118,8 +126,10 @@ LoadResult LoadWholeFile(std::string_view path);
 
 // ---- Shared by the platforms' loaders ------------------------------------------------------
 
-// The memory for the content, unless a test refuses it.
-[[nodiscard]] bool AllocateContent(ScanBuffer& content, std::size_t capacity);
+// The memory for the content, unless a test refuses it: capacity bytes now, and room to
+// lengthen it to room bytes.
+[[nodiscard]] bool AllocateContent(ScanBuffer& content, std::size_t capacity, std::size_t room);
+[[nodiscard]] bool LengthenContent(ScanBuffer& content, std::size_t capacity);
 
 // One read of a platform: at most count bytes into buffer; the bytes read, 0 at the end of
 // the file, or a failure with the system's reason.
@@ -130,8 +140,9 @@ struct ReadOutcome {
 
 // Reads an open file to its end. statedLength, what the system says the file holds, is
 // where the first read aims: a file may hold more (procfs files state 0) or less (it shrank),
-// so reading goes on until a read returns nothing, and the buffer grows only by what is
-// actually there. A file that holds more than statedLength + kGrowthAllowance bytes fails
+// so reading goes on until a read returns nothing. A file that turns out longer is read on
+// into the same buffer, lengthened in place: memory holds the bytes actually there, never a
+// second copy of them. A file that holds more than statedLength + kGrowthAllowance bytes fails
 // with kChangedWhileReading, and no more than that is ever read or held.
 using ReadFunction = ReadOutcome (*)(void* file, char* buffer, std::size_t count);
 [[nodiscard]] std::optional<LoadFailure> ReadToEnd(ScanBuffer& content, std::size_t statedLength,

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "FileLoader.h"
 
@@ -27,7 +29,8 @@ constexpr std::size_t kMappedFrom = kHugePage;
 
 }  // namespace
 
-bool ScanBuffer::Allocate(std::size_t capacity) {
+// Linux grows or moves a mapping in place (mremap), so no address space is set aside.
+bool ScanBuffer::Allocate(std::size_t capacity, std::size_t /*room*/) {
     Release();
     if (capacity == 0) {
         return true;
@@ -75,6 +78,33 @@ bool ScanBuffer::Allocate(std::size_t capacity) {
     return true;
 }
 
+bool ScanBuffer::Lengthen(std::size_t capacity) {
+    if (capacity <= capacity_) {
+        return true;
+    }
+    if (data_ != nullptr && !heap_) {
+        // The pages move with their contents, none of which is copied; the mapping keeps
+        // its advice for huge pages.
+        void* moved = mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
+        if (moved == MAP_FAILED) {
+            return false;
+        }
+        data_ = static_cast<char*>(moved);
+        capacity_ = capacity;
+        return true;
+    }
+    ScanBuffer larger;
+    if (!larger.Allocate(capacity)) {
+        return false;
+    }
+    if (data_ != nullptr && capacity_ != 0) {
+        std::memcpy(larger.data_, data_, capacity_);
+    }
+    larger.size_ = size_;
+    *this = std::move(larger);
+    return true;
+}
+
 void ScanBuffer::Release() noexcept {
     if (heap_) {
         std::free(data_);
@@ -83,7 +113,7 @@ void ScanBuffer::Release() noexcept {
     }
     heap_ = false;
     data_ = nullptr;
-    capacity_ = size_ = 0;
+    capacity_ = size_ = room_ = 0;
 }
 
 namespace {

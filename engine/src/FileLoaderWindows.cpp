@@ -2,27 +2,60 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "FileLoader.h"
 #include "WideText.h"
 
 namespace tarnovel::detail {
 
-bool ScanBuffer::Allocate(std::size_t capacity) {
+// The address space for room bytes is set aside and only capacity of them committed, so a
+// file that turns out longer is read on in place; address space set aside costs no memory.
+bool ScanBuffer::Allocate(std::size_t capacity, std::size_t room) {
     Release();
-    if (capacity == 0) {
+    room = std::max(room, capacity);
+    if (room == 0) {
         return true;
     }
-    void* memory = VirtualAlloc(nullptr, capacity, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    void* memory = VirtualAlloc(nullptr, room, MEM_RESERVE, PAGE_READWRITE);
     if (memory == nullptr) {
         return false;
     }
     data_ = static_cast<char*>(memory);
+    room_ = room;
+    if (capacity != 0 && VirtualAlloc(memory, capacity, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
+        Release();
+        return false;
+    }
     capacity_ = capacity;
+    return true;
+}
+
+bool ScanBuffer::Lengthen(std::size_t capacity) {
+    if (capacity <= capacity_) {
+        return true;
+    }
+    if (capacity <= room_) {
+        if (VirtualAlloc(data_, capacity, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
+            return false;
+        }
+        capacity_ = capacity;
+        return true;
+    }
+    ScanBuffer larger;
+    if (!larger.Allocate(capacity)) {
+        return false;
+    }
+    if (data_ != nullptr && capacity_ != 0) {
+        std::memcpy(larger.data_, data_, capacity_);
+    }
+    larger.size_ = size_;
+    *this = std::move(larger);
     return true;
 }
 
@@ -31,7 +64,7 @@ void ScanBuffer::Release() noexcept {
         VirtualFree(data_, 0, MEM_RELEASE);
     }
     data_ = nullptr;
-    capacity_ = size_ = 0;
+    capacity_ = size_ = room_ = 0;
 }
 
 namespace {

@@ -603,7 +603,8 @@ TEST(ScanFileMemory, ExhaustionEndsWithANamedFailure) {
                 "last: SetStatus\\|0 Item\\(s\\) Found\\.\\.\\.");
 }
 
-// The most memory a child process held while it scanned path, in KiB.
+// The most memory a child process held while it scanned path, in KiB.// The most memory a child
+// process held while it scanned path, in KiB.
 long PeakKibScanning(const std::filesystem::path& path) {
     const pid_t child = fork();
     if (child == 0) {
@@ -679,6 +680,40 @@ TEST(ScanFileMemory, ReadersTakeNoCopyOfTheFile) {
         // A few MiB for the readers' pieces; one copy of the cut would be 48 MiB more.
         EXPECT_LT(peak, ordinary + 8L * 1024) << "peak " << peak << " KiB, ordinary " << ordinary;
     }
+}
+
+// A file that turns out longer than it stated is read on into the same buffer: the room for
+// the allowance is there from the start and costs only the pages the bytes fill, so the
+// scan holds what the file holds, not a second, larger copy of it.
+TEST(ScanFileMemory, GrowingFileTakesNoSecondCopy) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    constexpr std::size_t kStated = 32 * kMiB;
+    constexpr std::size_t kGrowth = 60 * kMiB;
+    TempDir dir;
+    const auto ordinaryPath = dir.Path() / "ordinary.exe";
+    const auto statedPath = dir.Path() / "stated.exe";
+    {
+        std::ofstream ordinary(ordinaryPath, std::ios::binary);
+        std::ofstream stated(statedPath, std::ios::binary);
+        const std::string block(kMiB, 'a');
+        for (std::size_t done = 0; done < kStated + kGrowth; done += kMiB) {
+            ordinary.write(block.data(), static_cast<std::streamsize>(kMiB));
+            if (done < kStated) {
+                stated.write(block.data(), static_cast<std::streamsize>(kMiB));
+            }
+        }
+    }
+    const long ordinary = PeakKibScanning(ordinaryPath);
+    ASSERT_GT(ordinary, 0);
+    // The child takes the seam with it: the file gains kGrowth bytes once its stated length
+    // is read.
+    growth = Growth{kGrowth, 0};
+    loaderSeams.read = GrowingRead;
+    const long grown = PeakKibScanning(statedPath);
+    loaderSeams = {};
+    ASSERT_GT(grown, 0) << "the scan did not end with its count";
+    // A copy into a buffer half as large again would hold well over 100 MiB more at once.
+    EXPECT_LT(grown, ordinary + 16L * 1024) << "peak " << grown << " KiB, ordinary " << ordinary;
 }
 
 }  // namespace
