@@ -63,6 +63,12 @@ constexpr std::size_t kProbeSize = std::size_t{64} << 10;
 std::optional<LoadFailure> ReadToEnd(ScanBuffer& content, std::size_t statedLength,
                                      ReadFunction read, void* file) {
     const std::size_t limit = statedLength + std::min(kGrowthAllowance, SIZE_MAX - statedLength);
+    // A length that cannot fit is refused before it is read: the memory a mapping is given
+    // is only taken as the bytes fill it, and running out part-way through brings the
+    // system's out-of-memory killer, not a failure that the program can name.
+    if (const std::optional<std::uint64_t> room = MemoryRoom(); room && statedLength > *room) {
+        return LoadFailure{LoadStep::Memory, {}};
+    }
     if (!AllocateContent(content, statedLength, limit)) {
         return LoadFailure{LoadStep::Memory, {}};
     }

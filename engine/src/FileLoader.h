@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +101,9 @@ struct LoaderSeams {
     std::ptrdiff_t (*read)(int fd, void* buffer, std::size_t count) = nullptr;
     // Called with the path after its type is known and before it is opened.
     void (*beforeOpen)(const char* path) = nullptr;
+    // A folder read in place of / for what the system says about its memory
+    // (proc/meminfo, proc/self/cgroup, sys/fs/cgroup/...), on Linux.
+    const char* systemRoot = nullptr;
 };
 extern LoaderSeams loaderSeams;
 
@@ -125,6 +129,12 @@ LoadResult LoadWholeFile(std::string_view path);
 #endif
 
 // ---- Shared by the platforms' loaders ------------------------------------------------------
+
+// The bytes of memory the process may still take as far as the system says, or none where
+// it says nothing: on Linux the memory available with the free swap, and the room left
+// under each memory limit of the process's control groups; on Windows what the process may
+// still commit before the system's commit limit.
+[[nodiscard]] std::optional<std::uint64_t> MemoryRoom();
 
 // The memory for the content, unless a test refuses it: capacity bytes now, and room to
 // lengthen it to room bytes.

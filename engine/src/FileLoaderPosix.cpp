@@ -196,7 +196,122 @@ std::optional<LoadFailure> CheckUnchanged(int fd, const struct stat& opened) {
     return std::nullopt;
 }
 
+// ---- What the system says about its memory ---------------------------------------------
+
+std::string SystemFile(const std::string& path) {
+    const char* root = loaderSeams.systemRoot != nullptr ? loaderSeams.systemRoot : "";
+    const std::string full = root + path;
+    const int fd = open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    std::string text;
+    char block[4096];
+    for (ssize_t got = 0; (got = read(fd, block, sizeof block)) > 0;) {
+        text.append(block, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return text;
+}
+
+// The number at the start of text, or none where it starts with none ("max").
+std::optional<std::uint64_t> Number(std::string_view text) {
+    std::uint64_t value = 0;
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+        value = value * 10 + static_cast<std::uint64_t>(text[digits] - '0');
+        ++digits;
+    }
+    return digits == 0 || digits > 19 ? std::nullopt : std::optional(value);
+}
+
+// The number after "key" and spaces at the start of a line of text ("MemAvailable:", "file").
+std::optional<std::uint64_t> Field(std::string_view text, std::string_view key) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        if (line.size() > key.size() && line.substr(0, key.size()) == key &&
+            (line[key.size()] == ' ' || line[key.size()] == '\t')) {
+            line.remove_prefix(key.size());
+            while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+                line.remove_prefix(1);
+            }
+            return Number(line);
+        }
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+void Lower(std::optional<std::uint64_t>& room, std::uint64_t bound) {
+    room = room ? std::min(*room, bound) : bound;
+}
+
+// Where a control group's limit does not bind: version 1 writes "no limit" as the largest
+// multiple of the page size, version 2 as "max".
+constexpr std::uint64_t kNoLimit = std::uint64_t{1} << 62;
+
+// The room under the limits of a group and of each group above it: the limit, less what
+// the group holds, plus the page cache it holds, which the system gives back under the
+// limit before it kills anything.
+void LowerByGroups(std::optional<std::uint64_t>& room, const std::string& tree, std::string path,
+                   bool v1) {
+    const char* const limitFile = v1 ? "/memory.limit_in_bytes" : "/memory.max";
+    const char* const usageFile = v1 ? "/memory.usage_in_bytes" : "/memory.current";
+    for (;;) {
+        const std::string dir = tree + path;
+        const std::optional<std::uint64_t> limit = Number(SystemFile(dir + limitFile));
+        if (limit && *limit < kNoLimit) {
+            const std::uint64_t used = Number(SystemFile(dir + usageFile)).value_or(0);
+            const std::string stat = SystemFile(dir + "/memory.stat");
+            std::optional<std::uint64_t> cache =
+                v1 ? Field(stat, "total_cache") : Field(stat, "file");
+            if (v1 && !cache) {
+                cache = Field(stat, "cache");
+            }
+            const std::uint64_t held = used - std::min(used, cache.value_or(0));
+            Lower(room, *limit - std::min(*limit, held));
+        }
+        if (path.empty() || path == "/") {
+            return;
+        }
+        path.erase(path.rfind('/'));
+    }
+}
+
 }  // namespace
+
+std::optional<std::uint64_t> MemoryRoom() {
+    std::optional<std::uint64_t> room;
+    const std::string meminfo = SystemFile("/proc/meminfo");
+    if (const auto available = Field(meminfo, "MemAvailable:")) {
+        const std::uint64_t swap = Field(meminfo, "SwapFree:").value_or(0);
+        room = (*available + swap) * 1024;
+    }
+    // Each line of /proc/self/cgroup is "id:controllers:path"; version 2's has id 0 and no
+    // controllers, version 1's memory controller has "memory" among its controllers.
+    const std::string groups = SystemFile("/proc/self/cgroup");
+    for (std::size_t at = 0; at < groups.size();) {
+        const std::size_t end = std::min(groups.find('\n', at), groups.size());
+        const std::string_view line(groups.data() + at, end - at);
+        at = end + 1;
+        const std::size_t first = line.find(':');
+        const std::size_t second =
+            first == std::string_view::npos ? first : line.find(':', first + 1);
+        if (second == std::string_view::npos) {
+            continue;
+        }
+        const std::string_view id = line.substr(0, first);
+        const std::string controllers(line.substr(first + 1, second - first - 1));
+        const std::string path(line.substr(second + 1));
+        if (id == "0" && controllers.empty()) {
+            LowerByGroups(room, "/sys/fs/cgroup", path, false);
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+            LowerByGroups(room, "/sys/fs/cgroup/memory", path, true);
+        }
+    }
+    return room;
+}
 
 LoadResult LoadWholeFile(std::string_view path) {
     LoadResult result;

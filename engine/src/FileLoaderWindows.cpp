@@ -294,6 +294,15 @@ bool SameVersion(const Version& a, const Version& b) {
 
 }  // namespace
 
+std::optional<std::uint64_t> MemoryRoom() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) {
+        return std::nullopt;
+    }
+    return status.ullAvailPageFile;
+}
+
 bool IsDevicePath(std::wstring_view path) {
     // \\.\ and \\?\, with either separator as the system accepts them, and the object
     // manager's own \??\, which CreateFileW passes through as it stands.

@@ -529,6 +529,101 @@ TEST_F(LoaderSeamsTest, NoMemoryForTheContent) {
     EXPECT_EQ(asked, EveryPattern().size());
 }
 
+// Before the memory for the content is taken, its stated length is held against what the
+// system says the process may still have: the memory available (swap included) and the
+// room left under every memory limit of its control groups, at each level up to the root
+// (version 2's memory.max, version 1's memory.limit_in_bytes), where the page cache the
+// group holds can be given back. A file that cannot fit ends "Not Enough Memory" before a
+// byte is read, instead of the system killing the program part-way through.
+TEST_F(LoaderSeamsTest, StatedLengthBeyondTheMemoryThereIs) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // under the system's root
+        bool fits;
+    };
+    const std::string plenty = "MemTotal: 99999999 kB\nMemAvailable: 99999999 kB\nSwapFree: 0 kB\n";
+    const std::string v2 = "0::/user/app\n";
+    const std::string v1 = "5:cpu,memory:/user/app\n4:pids:/\n";
+    const Case cases[] = {
+        {"the system says nothing", {}, true},
+        {"too little available", {{"proc/meminfo", "MemAvailable: 4 kB\nSwapFree: 0 kB\n"}}, false},
+        {"swap makes up the rest",
+         {{"proc/meminfo", "MemAvailable: 4 kB\nSwapFree:       8 kB\n"}},
+         true},
+        {"a version 2 limit",
+         {{"proc/meminfo", plenty},
+          {"proc/self/cgroup", v2},
+          {"sys/fs/cgroup/user/app/memory.max", "10000\n"},
+          {"sys/fs/cgroup/user/app/memory.current", "8000\n"},
+          {"sys/fs/cgroup/user/app/memory.stat", "anon 8000\nfile 0\n"}},
+         false},
+        {"a version 2 limit on a group above",
+         {{"proc/meminfo", plenty},
+          {"proc/self/cgroup", v2},
+          {"sys/fs/cgroup/user/app/memory.max", "max\n"},
+          {"sys/fs/cgroup/user/app/memory.current", "0\n"},
+          {"sys/fs/cgroup/user/memory.max", "4096\n"},
+          {"sys/fs/cgroup/user/memory.current", "0\n"}},
+         false},
+        {"a version 2 group whose page cache can be given back",
+         {{"proc/meminfo", plenty},
+          {"proc/self/cgroup", v2},
+          {"sys/fs/cgroup/user/app/memory.max", "10000\n"},
+          {"sys/fs/cgroup/user/app/memory.current", "9000\n"},
+          {"sys/fs/cgroup/user/app/memory.stat", "anon 1000\nfile 8000\n"}},
+         true},
+        {"no version 2 limit",
+         {{"proc/meminfo", plenty},
+          {"proc/self/cgroup", v2},
+          {"sys/fs/cgroup/user/app/memory.max", "max\n"},
+          {"sys/fs/cgroup/user/app/memory.current", "999999999\n"}},
+         true},
+        {"a version 1 limit",
+         {{"proc/meminfo", plenty},
+          {"proc/self/cgroup", v1},
+          {"sys/fs/cgroup/memory/user/app/memory.limit_in_bytes", "4096\n"},
+          {"sys/fs/cgroup/memory/user/app/memory.usage_in_bytes", "0\n"}},
+         false},
+        {"a version 1 group whose page cache can be given back",
+         {{"proc/meminfo", plenty},
+          {"proc/self/cgroup", v1},
+          {"sys/fs/cgroup/memory/user/app/memory.limit_in_bytes", "10000\n"},
+          {"sys/fs/cgroup/memory/user/app/memory.usage_in_bytes", "9000\n"},
+          {"sys/fs/cgroup/memory/user/app/memory.stat", "cache 10\ntotal_cache 8000\n"}},
+         true},
+        {"no version 1 limit",
+         {{"proc/meminfo", plenty},
+          {"proc/self/cgroup", v1},
+          {"sys/fs/cgroup/memory/user/app/memory.limit_in_bytes", "9223372036854771712\n"},
+          {"sys/fs/cgroup/memory/user/app/memory.usage_in_bytes", "0\n"},
+          {"sys/fs/cgroup/memory/memory.limit_in_bytes", "9223372036854771712\n"}},
+         true},
+    };
+    // 8 KiB: more than any of the limits above leaves, less than any room they leave.
+    const std::string content = "UPX!" + std::string(8188, 'a');
+    TempDir files;
+    const auto path = files.Write("scanned.exe", content);
+    static std::string root;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir system;
+        for (const auto& [name, text] : c.files) {
+            std::filesystem::create_directories((system.Path() / name).parent_path());
+            system.Write(name, text);
+        }
+        root = system.Path().string();
+        loaderSeams.systemRoot = root.c_str();
+        const auto calls = Scan(path);
+        loaderSeams = {};
+        if (c.fits) {
+            ExpectSameTrace(calls,
+                            ExpectedScan(path.string(), tarnovel::reference::Answers(content)));
+        } else {
+            EXPECT_EQ(calls, FailureTrace("Not Enough Memory"));
+        }
+    }
+}
+
 // The path names another file by the time it is opened: a pipe, which a look at the path
 // first would have refused, or another regular file, which was not the one looked at.
 TEST_F(LoaderSeamsTest, FileSwappedBetweenTheLookAndTheOpen) {
@@ -601,6 +696,70 @@ TEST(ScanFileMemory, ExhaustionEndsWithANamedFailure) {
     // Room for the content and a little more is enough: the cut is never copied.
     EXPECT_EXIT(ScanWithHeadroom(path, 72 * kMiB), ::testing::ExitedWithCode(0),
                 "last: SetStatus\\|0 Item\\(s\\) Found\\.\\.\\.");
+}
+
+// The memory control group of this process, where the system has one that a child group
+// can be made in: version 2's unified tree, else version 1's memory controller.
+std::optional<std::filesystem::path> OwnMemoryGroup() {
+    std::ifstream groups("/proc/self/cgroup");
+    std::string line;
+    std::optional<std::filesystem::path> found;
+    while (std::getline(groups, line)) {
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string path = line.substr(second + 1);
+        if (controllers == "memory" || controllers.find("memory,") == 0 ||
+            controllers.find(",memory") != std::string::npos) {
+            return std::filesystem::path("/sys/fs/cgroup/memory" + path);
+        }
+        if (line.rfind("0::", 0) == 0 &&
+            std::filesystem::exists("/sys/fs/cgroup" + path + "/memory.max")) {
+            found = std::filesystem::path("/sys/fs/cgroup" + path);
+        }
+    }
+    return found;
+}
+
+// A sparse file of 2 GiB scanned in a control group that may hold 1 GiB: the scan ends
+// with its failure named, where the system's out-of-memory killer once ended the program.
+// A real group needs root and a memory controller that takes a child group; elsewhere the
+// seam's table above stands alone.
+TEST(ScanFileMemory, FileLargerThanTheControlGroupsLimit) {
+    const auto own = OwnMemoryGroup();
+    if (geteuid() != 0 || !own) {
+        GTEST_SKIP() << "no memory control group to make a child group in";
+    }
+    const bool v1 = std::filesystem::exists(*own / "memory.limit_in_bytes");
+    const auto group = *own / ("tarnovel-test-" + std::to_string(getpid()));
+    std::error_code made;
+    if (!std::filesystem::create_directory(group, made) || made) {
+        GTEST_SKIP() << "no child group can be made in " << *own << ": " << made.message();
+    }
+    std::ofstream(group / (v1 ? "memory.limit_in_bytes" : "memory.max")) << (1 << 30);
+    TempDir dir;
+    const auto path = dir.Write("sparse.exe", "UPX!");
+    std::filesystem::resize_file(path, std::uintmax_t{2} << 30);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        char go = 0;
+        close(ready[1]);
+        if (read(ready[0], &go, 1) != 1) {
+            std::_Exit(2);
+        }
+        std::_Exit(Scan(path) == FailureTrace("Not Enough Memory") ? 0 : 1);
+    }
+    close(ready[0]);
+    std::ofstream(group / "cgroup.procs") << child << std::flush;
+    ASSERT_EQ(write(ready[1], "g", 1), 1);
+    close(ready[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::filesystem::remove(group, made);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another report; 2: no start";
 }
 
 // The most memory a child process held while it scanned path, in KiB.// The most memory a child
