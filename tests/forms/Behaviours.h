@@ -28,6 +28,8 @@ struct Start {
     // The file dialog was opened with Enter on "..." and cancelled first.
     bool browsedAndCancelled = false;
     std::string_view boxText = "typed.exe";
+    // The control with the focus in the information dialog, where the row begins there.
+    const forms::Control* dialogFocus = &I::kCommand1;
 };
 
 enum class Key { Enter, KeypadEnter, Space, Escape, Tab, F10, Alt, Ctrl };
@@ -60,16 +62,17 @@ constexpr Input Give(forms::MenuCommand command) {
 // clipboard holds what it held before and that no row of the list is selected.
 enum class Shown {
     Nothing,
-    FileDialog,    // the file-open dialog, once
-    Message,       // a message box, once
-    DialogShown,   // the information dialog shown, in front
-    DialogHidden,  // Ok pressed: the information dialog hidden, the main window active
-    MenuMode,      // the menu bar in the keyboard's menu mode, "File" lit, no menu open
-    FileMenu,      // the File menu open
-    HelpMenu,      // the Help menu open
-    RowsCopied,    // the clipboard holds kCopiedRows
-    BoxCopied,     // the clipboard holds boxText, which Tab selected whole
-    RowsSelected,  // every row of the list selected
+    FileDialog,     // the file-open dialog, once
+    Message,        // a message box, once
+    DialogShown,    // the information dialog shown, in front
+    DialogHidden,   // Ok pressed: the information dialog hidden, the main window active
+    MenuMode,       // the menu bar in the keyboard's menu mode, "File" lit, no menu open
+    FileMenu,       // the File menu open
+    HelpMenu,       // the Help menu open
+    RowsCopied,     // the clipboard holds kCopiedRows
+    BoxCopied,      // the clipboard holds boxText, which Tab selected whole
+    RowsSelected,   // every row of the list selected
+    AddressOpened,  // the shell asked once to open the web-site address; the dialog stays
 };
 
 // The rows a scan writes in both windows' tests, "first" and then "second", as a copy puts
@@ -202,8 +205,28 @@ inline constexpr Behaviour kBehaviours[] = {
      {.window = Window::Information}, AltAnd('R'), {Shown::Nothing, Window::Information, &I::kCommand1}},
     {"Alt+V, the dialog's label Version, does nothing",
      {.window = Window::Information}, AltAnd('V'), {Shown::Nothing, Window::Information, &I::kCommand1}},
-    {"Alt+W, the dialog's label Web Site, does nothing",
-     {.window = Window::Information}, AltAnd('W'), {Shown::Nothing, Window::Information, &I::kCommand1}},
+    {"Alt+W, the dialog's label Web Site, takes the focus to the link",
+     {.window = Window::Information}, AltAnd('W'), {Shown::Nothing, Window::Information, &I::kLabel7}},
+
+    // The link: Tab goes from Ok to it and back; Enter and Space on it open the address
+    // and keep the dialog; Esc there still does what Ok does.
+    {"Tab from Ok to the link",
+     {.window = Window::Information}, Press(Key::Tab), {Shown::Nothing, Window::Information, &I::kLabel7}},
+    {"Tab from the link to Ok",
+     {.window = Window::Information, .dialogFocus = &I::kLabel7}, Press(Key::Tab),
+     {Shown::Nothing, Window::Information, &I::kCommand1}},
+    {"Enter on the link opens the address",
+     {.window = Window::Information, .dialogFocus = &I::kLabel7}, Press(Key::Enter),
+     {Shown::AddressOpened, Window::Information, &I::kLabel7}},
+    {"keypad Enter on the link opens the address",
+     {.window = Window::Information, .dialogFocus = &I::kLabel7}, Press(Key::KeypadEnter),
+     {Shown::AddressOpened, Window::Information, &I::kLabel7}},
+    {"Space on the link opens the address",
+     {.window = Window::Information, .dialogFocus = &I::kLabel7}, Press(Key::Space),
+     {Shown::AddressOpened, Window::Information, &I::kLabel7}},
+    {"Esc on the link does what Ok does",
+     {.window = Window::Information, .focus = &F::kCommand1, .dialogFocus = &I::kLabel7},
+     Press(Key::Escape), {Shown::DialogHidden, Window::Main, &F::kCommand1}},
 };
 // clang-format on
 

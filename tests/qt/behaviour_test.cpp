@@ -11,10 +11,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Behaviours.h"
 #include "Form1.h"
 #include "MsgBox.h"
+#include "tarnovel/forms/BuildInfo.h"
 
 namespace B = tarnovel::behaviours;
 
@@ -69,7 +72,7 @@ class BehaviourTest : public QObject {
         }
         return widget;
     }
-    void ReachByTab(const forms::Control& control);
+    void ReachByTab(B::Window window, const forms::Control& control);
     void Send(const B::Input& input);
     void LeaveMenus();
 
@@ -77,13 +80,15 @@ class BehaviourTest : public QObject {
     int fileDialogs = 0;
     int messages = 0;
     int scans = 0;
+    std::vector<std::string> opened;
 };
 
 void BehaviourTest::init() {
     QApplication::setQuitOnLastWindowClosed(false);
     fileDialogs = messages = scans = 0;
     form = std::make_unique<Form1>();
-    form->SetShellOpen([](std::string_view) { QFAIL("no browser in a test"); });
+    opened.clear();
+    form->SetShellOpen([this](std::string_view target) { opened.emplace_back(target); });
     form->SetFileChooser([this](QWidget* parent, const QString&, const QString&) {
         ++fileDialogs;
         QFileDialog dialog(parent);
@@ -113,14 +118,15 @@ void BehaviourTest::cleanup() {
 }
 
 // From the control before it in the tab order, with Tab, as the keyboard gets there.
-void BehaviourTest::ReachByTab(const forms::Control& control) {
-    const auto order = forms::Form1::kForm.tabOrder;
+void BehaviourTest::ReachByTab(B::Window window, const forms::Control& control) {
+    const auto order =
+        window == B::Window::Main ? forms::Form1::kForm.tabOrder : forms::frminfo::kForm.tabOrder;
     const auto at = std::find(order.begin(), order.end(), &control);
     QVERIFY(at != order.end());
     const forms::Control* before = at == order.begin() ? order.back() : *std::prev(at);
-    Widget(B::Window::Main, *before)->setFocus(Qt::OtherFocusReason);
+    Widget(window, *before)->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), Widget(B::Window::Main, control));
+    QCOMPARE(QApplication::focusWidget(), Widget(window, control));
 }
 
 void BehaviourTest::Send(const B::Input& input) {
@@ -186,7 +192,7 @@ void BehaviourTest::everyRowOfTheTable() {
     }
     box->setText(boxText);
 
-    ReachByTab(*start.focus);
+    ReachByTab(B::Window::Main, *start.focus);
     if (start.browsedAndCancelled) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(fileDialogs, 1);
@@ -196,6 +202,9 @@ void BehaviourTest::everyRowOfTheTable() {
     if (start.window == B::Window::Information) {
         form->findChild<QAction*>(QStringLiteral("Information"))->trigger();
         QVERIFY(QTest::qWaitForWindowActive(form->InformationDialog()));
+        if (start.dialogFocus != forms::frminfo::kForm.firstFocus) {
+            ReachByTab(B::Window::Information, *start.dialogFocus);
+        }
     }
     const int scansBefore = scans;
     const QString clipboardBefore = QStringLiteral("held before");
@@ -233,6 +242,9 @@ void BehaviourTest::everyRowOfTheTable() {
                  expect.shown == B::Shown::DialogShown);
     }
     QCOMPARE(scans, scansBefore);
+    QCOMPARE(opened, expect.shown == B::Shown::AddressOpened
+                         ? std::vector<std::string>{std::string(BuildInfo::kWebSite)}
+                         : std::vector<std::string>{});
     QCOMPARE(box->text(), boxText);
     const QString copiedRows =
         QString::fromUtf8(B::kCopiedRows.data(), static_cast<qsizetype>(B::kCopiedRows.size()));

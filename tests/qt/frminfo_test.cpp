@@ -28,7 +28,7 @@ class FrminfoTest : public QObject {
     void layoutMatchesTheForm();
     void everyDescribedControlIsMade();
     void showsNameVersionNoteAndLink();
-    void okIsTheOnlyFocusAndHasIt();
+    void okAndTheLinkAloneTakeTheFocus();
     void accessKeysBelongToTheDialog_data();
     void accessKeysBelongToTheDialog();
     void centredOnTheScreenFrameIncluded();
@@ -163,13 +163,21 @@ void FrminfoTest::showsNameVersionNoteAndLink() {
     QCOMPARE(picture.toImage().convertToFormat(icon.format()), icon);
 }
 
-void FrminfoTest::okIsTheOnlyFocusAndHasIt() {
+// Ok has the focus; Tab reaches Ok and the link only, and a click on the link leaves the
+// focus where it was.
+void FrminfoTest::okAndTheLinkAloneTakeTheFocus() {
     QVERIFY(QTest::qWaitForWindowActive(dialog));
     QCOMPARE(QApplication::focusWidget(), Control<QWidget>("Command1"));
     for (QWidget* child : dialog->findChildren<QWidget*>()) {
-        if (child->objectName() != QLatin1String("Command1")) {
-            QVERIFY2(child->focusPolicy() == Qt::NoFocus, qPrintable(child->objectName()));
-        }
+        const QByteArray name = child->objectName().toUtf8();
+        const forms::Control* control = forms::ControlNamed(
+            forms::frminfo::kForm,
+            std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+        const Qt::FocusPolicy expected =
+            control == nullptr || !forms::TakesFocus(forms::frminfo::kForm, *control) ? Qt::NoFocus
+            : control->link                                                           ? Qt::TabFocus
+                            : Qt::StrongFocus;
+        QVERIFY2(child->focusPolicy() == expected, name.constData());
     }
 }
 
@@ -178,12 +186,12 @@ void FrminfoTest::accessKeysBelongToTheDialog_data() {
     QTest::newRow("Alt+F, the main window's File menu and the dialog's File Name")
         << int(Qt::Key_F);
     QTest::newRow("Alt+V, Version") << int(Qt::Key_V);
-    QTest::newRow("Alt+W, Web Site") << int(Qt::Key_W);
     QTest::newRow("Alt+H, the main window's Help menu") << int(Qt::Key_H);
     QTest::newRow("Alt+R, the main window's Results") << int(Qt::Key_R);
 }
 
-// The captions' keys point at labels, which take no focus, so they do nothing; the main
+// The captions' keys that point at labels which take no focus do nothing (Alt+W, which
+// leads to the link, is a row of the keyboard's table); the main
 // window's keys stay with the main window, and a letter after them starts nothing there.
 void FrminfoTest::accessKeysBelongToTheDialog() {
     QFETCH(int, key);

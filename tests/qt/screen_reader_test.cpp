@@ -10,18 +10,21 @@
 #include <QProcess>
 #include <QTest>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "Form1.h"
 #include "tarnovel/forms/frminfo.h"
 
 namespace {
 
-// One object as the reader hears it: its role, its name and its text, none where it has
-// no text interface.
+// One object as the reader hears it: its role, its name, its text, none where it has no
+// text interface, and what the reader can do with it.
 struct Heard {
     QString role;
     QString name;
     std::optional<QString> text;
+    QStringList actions = {};
     friend bool operator==(const Heard&, const Heard&) = default;
 };
 
@@ -29,20 +32,26 @@ char* toString(const Heard& heard) {
     const QString text = heard.text ? QStringLiteral("\"") + *heard.text + QStringLiteral("\"")
                                     : QStringLiteral("none");
     return qstrdup(qPrintable(heard.role + QStringLiteral(" \"") + heard.name +
-                              QStringLiteral("\", text ") + text));
+                              QStringLiteral("\", text ") + text + QStringLiteral(", actions [") +
+                              heard.actions.join(QStringLiteral(", ")) + QStringLiteral("]")));
 }
 
-// The program's tree on the bus, read while this process goes on answering the bus.
-std::optional<QJsonObject> ReadTree() {
+// What a reader can do with a control that takes the focus: press it, or move the focus.
+const QStringList kPressable = {QStringLiteral("Press"), QStringLiteral("SetFocus")};
+
+// The program's tree on the bus, read while this process goes on answering the bus; with
+// arguments, what atspi-tree does with them instead.
+std::optional<QJsonObject> ReadTree(const QStringList& arguments = {}) {
     QProcess reader;
     reader.start(QStringLiteral(TARNOVEL_ATSPI_TREE),
-                 {QString::number(QCoreApplication::applicationPid())});
+                 QStringList{QString::number(QCoreApplication::applicationPid())} + arguments);
     if (!QTest::qWaitFor([&reader] { return reader.state() == QProcess::NotRunning; }, 30000) ||
         reader.exitCode() != 0) {
         qWarning("atspi-tree: %s", reader.readAllStandardError().constData());
         return std::nullopt;
     }
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    return arguments.isEmpty() ? QJsonDocument::fromJson(reader.readAllStandardOutput()).object()
+                               : QJsonObject();
 }
 
 // The first object of a role, depth first; an empty object where there is none.
@@ -60,9 +69,13 @@ QJsonObject Find(const QJsonObject& node, const QString& role) {
 
 Heard HeardOf(const QJsonObject& node) {
     const QJsonValue text = node.value(QStringLiteral("text"));
+    QStringList actions;
+    for (const QJsonValue action : node.value(QStringLiteral("actions")).toArray()) {
+        actions.append(action.toString());
+    }
     return {node.value(QStringLiteral("role")).toString(),
             node.value(QStringLiteral("name")).toString(),
-            text.isString() ? std::optional<QString>(text.toString()) : std::nullopt};
+            text.isString() ? std::optional<QString>(text.toString()) : std::nullopt, actions};
 }
 
 // A label as a reader hears it: its text as its name and as its text.
@@ -125,7 +138,8 @@ void ScreenReaderTest::theStatusBarReadsAsItsWholeLine() {
 
 void ScreenReaderTest::theInformationDialogIsADialogAndItsLabelsReadAsTheirText() {
     Form1 form;
-    form.SetShellOpen([](std::string_view) {});
+    std::vector<std::string> opened;
+    form.SetShellOpen([&opened](std::string_view target) { opened.emplace_back(target); });
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     for (QAction* action : form.findChildren<QAction*>(QStringLiteral("Information"))) {
@@ -152,9 +166,11 @@ void ScreenReaderTest::theInformationDialogIsADialogAndItsLabelsReadAsTheirText(
         Label(QStringLiteral("About:")),
         Label(QStringLiteral("Tarnovel was written by Dovrask for public release.")),
         Label(QStringLiteral("Web Site:")),
-        Label(QStringLiteral(TARNOVEL_TEST_WEBSITE)),
+        // A link, whose first action opens it.
+        {QStringLiteral("link"), QStringLiteral(TARNOVEL_TEST_WEBSITE),
+         QStringLiteral(TARNOVEL_TEST_WEBSITE), kPressable},
         {QStringLiteral("frame"), QString(), std::nullopt},
-        {QStringLiteral("push button"), QStringLiteral("Ok"), std::nullopt},
+        {QStringLiteral("push button"), QStringLiteral("Ok"), std::nullopt, kPressable},
     };
     // Debian 13 names two roles otherwise than Debian 12: a rule is a "panel" there (Qt 6.8)
     // where it was a "frame", and a push button a "button" (its AT-SPI). To a reader they
@@ -168,6 +184,10 @@ void ScreenReaderTest::theInformationDialogIsADialogAndItsLabelsReadAsTheirText(
         }
     }
     QCOMPARE(heard, expected);
+
+    // The link's action, done from the reader's side, opens the address.
+    QVERIFY(ReadTree({QStringLiteral("--act"), QStringLiteral(TARNOVEL_TEST_WEBSITE)}));
+    QTRY_COMPARE(opened, std::vector<std::string>{TARNOVEL_TEST_WEBSITE});
 }
 
 QTEST_MAIN(ScreenReaderTest)

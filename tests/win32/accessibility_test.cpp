@@ -13,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Form1.h"
 #include "frminfo.h"
@@ -72,6 +73,32 @@ std::optional<std::wstring> AccessibleNameOf(HWND window) {
     std::wstring text(name, ::SysStringLen(name));
     ::SysFreeString(name);
     return text;
+}
+
+// What a reader calls each of the description's roles.
+LONG SystemRoleOf(forms::AccessibleRole role) {
+    using forms::AccessibleRole;
+    struct Pair {
+        AccessibleRole role;
+        LONG system;
+    };
+    static constexpr Pair kRoles[] = {
+        {AccessibleRole::Grouping, ROLE_SYSTEM_GROUPING},
+        {AccessibleRole::StaticText, ROLE_SYSTEM_STATICTEXT},
+        {AccessibleRole::EditableText, ROLE_SYSTEM_TEXT},
+        {AccessibleRole::PushButton, ROLE_SYSTEM_PUSHBUTTON},
+        {AccessibleRole::List, ROLE_SYSTEM_LIST},
+        {AccessibleRole::StatusBar, ROLE_SYSTEM_STATUSBAR},
+        {AccessibleRole::Graphic, ROLE_SYSTEM_GRAPHIC},
+        {AccessibleRole::Separator, ROLE_SYSTEM_SEPARATOR},
+        {AccessibleRole::Link, ROLE_SYSTEM_LINK},
+    };
+    for (const Pair& pair : kRoles) {
+        if (pair.role == role) {
+            return pair.system;
+        }
+    }
+    return -1;
 }
 
 class Accessibility : public ::testing::Test {
@@ -158,6 +185,35 @@ TEST_F(Accessibility, TheInformationDialogIsADialogAndItsValuesReadAsTheirText) 
     EXPECT_EQ(AccessibleRoleOf(form_->Handle()), ROLE_SYSTEM_CLIENT);
 }
 
+// The address is a link to a reader, focusable, whose default action opens it, as a click
+// does.
+TEST_F(Accessibility, TheAddressIsALinkWhoseDefaultActionOpensIt) {
+    namespace I = forms::frminfo;
+    std::vector<std::string> opened;
+    frminfo dialog([&opened](std::string_view target) { opened.emplace_back(target); });
+    dialog.Show();
+    IAccessible* link = AccessibleObjectOf(dialog.Control(I::kLabel7), OBJID_CLIENT);
+    ASSERT_NE(link, nullptr);
+    VARIANT role{};
+    EXPECT_EQ(link->get_accRole(Self(), &role), S_OK);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_LINK);
+    VARIANT state{};
+    EXPECT_EQ(link->get_accState(Self(), &state), S_OK);
+    EXPECT_EQ(state.lVal & (STATE_SYSTEM_LINKED | STATE_SYSTEM_FOCUSABLE),
+              STATE_SYSTEM_LINKED | STATE_SYSTEM_FOCUSABLE);
+    BSTR action = nullptr;
+    EXPECT_EQ(link->get_accDefaultAction(Self(), &action), S_OK);
+    EXPECT_EQ(std::wstring(action != nullptr ? action : L""), L"Jump");
+    ::SysFreeString(action);
+    EXPECT_EQ(link->accDoDefaultAction(Self()), S_OK);
+    link->Release();
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+        ::DispatchMessageW(&message);
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{TARNOVEL_TEST_WEBSITE});
+}
+
 // The label that names the path box lies above it in the z-order, as readers look for it,
 // and still beneath it on the screen: the box is drawn whole over the label's right end,
 // at the DPI the window was made at and after a move to another.
@@ -202,8 +258,9 @@ TEST_F(Accessibility, TheLabelThatNamesThePathBoxStaysBeneathIt) {
 }
 
 // Walks a form's description and finds each control's window: in its place, with its
-// caption, font, colour and tab place, and a name for screen readers where it takes the
-// focus. A control the window does not make, or makes otherwise, is named in the failure.
+// caption, font, colour and tab place, the role a screen reader hears as the description
+// gives it, and a name for screen readers where it takes the focus. A control the window
+// does not make, or makes otherwise, is named in the failure.
 void ExpectEveryControlDescribed(HWND form, const forms::Form& description,
                                  const std::function<HWND(const forms::Control&)>& windowOf) {
     const int dpi = static_cast<int>(::GetDpiForWindow(form));
@@ -214,6 +271,7 @@ void ExpectEveryControlDescribed(HWND form, const forms::Form& description,
         HWND window = windowOf(*control);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(::GetParent(window), form);
+        EXPECT_EQ(AccessibleRoleOf(window), SystemRoleOf(forms::RoleOf(*control)));
         if (control->kind != forms::ControlKind::Line) {
             int left = control->box.left;
             int top = control->box.top;

@@ -1022,6 +1022,7 @@ class Behaviour : public Form1Window, public ::testing::WithParamInterface<std::
             ++scans_;
             B::WriteScanRows(view);
         });
+        form_->SetShellOpen([this](std::string_view target) { opened_.emplace_back(target); });
         g_fileAnswer.reset();
         g_fileDialogs.clear();
         hook_ = ::SetWindowsHookExW(WH_CBT, SeeFileDialog, nullptr, ::GetCurrentThreadId());
@@ -1045,15 +1046,16 @@ class Behaviour : public Form1Window, public ::testing::WithParamInterface<std::
                                Win32Forms::Widen(control.caption).c_str());
     }
     // From the control before it in the tab order, with Tab, as the keyboard gets there.
-    void ReachByTab(const forms::Control& control) {
-        const auto order = D::kForm.tabOrder;
+    void ReachByTab(B::Window window, const forms::Control& control) {
+        const auto order =
+            window == B::Window::Main ? D::kForm.tabOrder : forms::frminfo::kForm.tabOrder;
         const auto at = std::find(order.begin(), order.end(), &control);
         ASSERT_NE(at, order.end());
         const forms::Control* before = at == order.begin() ? order.back() : *std::prev(at);
-        ::SetFocus(Control(*before));
+        ::SetFocus(ControlIn(window, *before));
         PostKey(::GetFocus(), VK_TAB, false);
         RunLoop(*form_, 100);
-        ASSERT_EQ(::GetFocus(), Control(control));
+        ASSERT_EQ(::GetFocus(), ControlIn(window, control));
     }
     void Send(const B::Input& input) {
         if (input.kind == B::Input::Kind::Command) {
@@ -1071,6 +1073,7 @@ class Behaviour : public Form1Window, public ::testing::WithParamInterface<std::
     }
 
     int scans_ = 0;
+    std::vector<std::string> opened_;
     HHOOK hook_ = nullptr;
 };
 
@@ -1085,7 +1088,7 @@ TEST_P(Behaviour, AsTheTableSays) {
         Scan(L"scanned.exe");
     }
     ::SetWindowTextW(box, boxText.c_str());
-    ReachByTab(*start.focus);
+    ReachByTab(B::Window::Main, *start.focus);
     if (start.browsedAndCancelled) {
         PostKey(::GetFocus(), VK_RETURN, false);
         RunLoop(*form_, 300);
@@ -1096,6 +1099,9 @@ TEST_P(Behaviour, AsTheTableSays) {
         Command(forms::MenuCommand::Information);
         RunLoop(*form_, 100);
         ASSERT_EQ(::GetActiveWindow(), form_->InformationDialog());
+        if (start.dialogFocus != forms::frminfo::kForm.firstFocus) {
+            ReachByTab(B::Window::Information, *start.dialogFocus);
+        }
     }
     const int scansBefore = scans_;
     const std::wstring clipboardBefore = L"held before";
@@ -1124,6 +1130,9 @@ TEST_P(Behaviour, AsTheTableSays) {
                   expect.shown == B::Shown::DialogShown);
     }
     EXPECT_EQ(scans_, scansBefore);
+    EXPECT_EQ(opened_, expect.shown == B::Shown::AddressOpened
+                           ? std::vector<std::string>{std::string(TARNOVEL_TEST_WEBSITE)}
+                           : std::vector<std::string>{});
     EXPECT_EQ(Win32Forms::WindowText(box), boxText);
     std::wstring copiedRows = Win32Forms::Widen(B::kCopiedRows);
     for (std::size_t at = copiedRows.find(L'\n'); at != std::wstring::npos;

@@ -10,6 +10,8 @@
 #include <QTimerEvent>
 #include <QWidget>
 
+#include "ReadableLabel.h"
+
 namespace Desktop {
 
 bool PressButtonOfKey(const QWidget* window, const forms::Form& form, QObject* watched,
@@ -30,6 +32,8 @@ bool PressButtonOfKey(const QWidget* window, const forms::Form& form, QObject* w
         formKey = forms::FormKey::Enter;
     } else if (key->key() == Qt::Key_Escape) {
         formKey = forms::FormKey::Escape;
+    } else if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+        formKey = forms::FormKey::Space;
     } else {
         return false;
     }
@@ -41,13 +45,20 @@ bool PressButtonOfKey(const QWidget* window, const forms::Form& form, QObject* w
     if (pressed == nullptr) {
         return false;
     }
-    auto* button = window->findChild<QAbstractButton*>(
+    auto* control = window->findChild<QWidget*>(
         QString::fromUtf8(pressed->name.data(), static_cast<qsizetype>(pressed->name.size())));
-    if (button == nullptr || !button->isEnabled()) {
+    if (control == nullptr || !control->isEnabled()) {
         return false;
     }
-    button->click();
-    return true;
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->click();
+        return true;
+    }
+    if (auto* link = qobject_cast<LinkLabel*>(control)) {
+        link->Press();
+        return true;
+    }
+    return false;
 }
 
 void GiveFocus(QWidget* control) {

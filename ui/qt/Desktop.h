@@ -10,11 +10,11 @@ class QWidget;
 
 namespace Desktop {
 
-// Enter and Esc as the form's relations give them (forms::ButtonPressedBy): Enter and keypad
-// Enter press the focused button, as Space does, else the form's default button; Esc its
-// cancel button. Qt's push buttons take Enter only as the default button of a dialog. True
-// when event was such a key, reaching the focused control of window, and the button has
-// been pressed.
+// Enter, Esc and Space as the form's relations give them (forms::ButtonPressedBy): Enter
+// and keypad Enter press the focused button or link, else the form's default button; Esc
+// its cancel button; Space the focused link (a button takes Space by itself). Qt's push
+// buttons take Enter only as the default button of a dialog. True when event was such a
+// key, reaching the focused control of window, and the button or link has been pressed.
 bool PressButtonOfKey(const QWidget* window, const forms::Form& form, QObject* watched,
                       QEvent* event);
 

@@ -29,11 +29,11 @@ QWidget* Make(QWidget* parent, const forms::Control& control, QStatusBar* status
         }
         case forms::ControlKind::Label:
         case forms::ControlKind::Image: {
-            // A label of text reads as its text; the picture is a label too, which reads as
-            // an image.
-            auto* label = control.kind == forms::ControlKind::Image
-                              ? new QLabel(parent)
-                              : new ReadableLabel(Text(control.caption), parent);
+            // A label of text reads as its text, a link as a link; the picture is a label
+            // too, which reads as an image.
+            QLabel* label = control.kind == forms::ControlKind::Image ? new QLabel(parent)
+                            : control.link ? new LinkLabel(Text(control.caption), parent)
+                                           : new ReadableLabel(Text(control.caption), parent);
             label->setAlignment(LabelAlignment(control));
             label->setWordWrap(control.wordWrap);
             return label;

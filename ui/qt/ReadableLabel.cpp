@@ -2,6 +2,10 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace {
 
@@ -18,13 +22,30 @@ QString WithoutAccessMark(const QString& caption) {
     return shown;
 }
 
-// The label as static text, named as it reads (its accessible name where the window gives
-// one, else its text), with that reading as its text, and the control it names as its
-// relation.
+// The label as static text, or a link, named as it reads (its accessible name where the
+// window gives one, else its text), with that reading as its text, and the control it names
+// as its relation. A link's first action opens it.
 class ReadableLabelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
     explicit ReadableLabelAccessible(QLabel* label)
-        : QAccessibleWidget(label, QAccessible::StaticText) {}
+        : QAccessibleWidget(label, qobject_cast<LinkLabel*>(label) != nullptr
+                                       ? QAccessible::Link
+                                       : QAccessible::StaticText) {}
+
+    [[nodiscard]] QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (Link() != nullptr) {
+            names.prepend(pressAction());
+        }
+        return names;
+    }
+    void doAction(const QString& actionName) override {
+        if (Link() != nullptr && actionName == pressAction()) {
+            Link()->Press();
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface) {
@@ -78,6 +99,7 @@ class ReadableLabelAccessible : public QAccessibleWidget, public QAccessibleText
 
   private:
     [[nodiscard]] QLabel* Label() const { return static_cast<QLabel*>(widget()); }
+    [[nodiscard]] LinkLabel* Link() const { return qobject_cast<LinkLabel*>(widget()); }
     [[nodiscard]] QString Reading() const { return text(QAccessible::Name); }
 };
 
@@ -93,4 +115,34 @@ QAccessibleInterface* ReadableLabelFactory(const QString& /*className*/, QObject
 ReadableLabel::ReadableLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     static const bool installed = (QAccessible::installFactory(ReadableLabelFactory), true);
     static_cast<void>(installed);
+}
+
+LinkLabel::LinkLabel(const QString& text, QWidget* parent) : ReadableLabel(text, parent) {
+    // Tab reaches it; a click opens it without taking the focus, as a web link does.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void LinkLabel::paintEvent(QPaintEvent* event) {
+    ReadableLabel::paintEvent(event);
+    if (!hasFocus()) {
+        return;
+    }
+    // The mark goes round the text, as round a button's caption.
+    QStyleOptionFocusRect mark;
+    mark.initFrom(this);
+    mark.rect = style()
+                    ->itemTextRect(fontMetrics(), contentsRect(), static_cast<int>(alignment()),
+                                   true, text())
+                    .adjusted(-1, 0, 1, 0);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &mark, &painter, this);
+}
+
+// A click is a release of the left button over the label it was pressed on.
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Press();
+        return;
+    }
+    ReadableLabel::mouseReleaseEvent(event);
 }

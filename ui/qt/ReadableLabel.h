@@ -11,3 +11,22 @@ class ReadableLabel : public QLabel {
   public:
     explicit ReadableLabel(const QString& text, QWidget* parent);
 };
+
+// LinkLabel: a label that is a link. A click opens it; Tab brings the focus to it, which its
+// focus mark shows, and there Enter and Space open it (by the form's relations,
+// Desktop::PressButtonOfKey); screen readers hear a link with an action that opens it.
+class LinkLabel : public ReadableLabel {
+    Q_OBJECT
+
+  public:
+    explicit LinkLabel(const QString& text, QWidget* parent);
+    // Opens the link, as a click does.
+    void Press() { emit activated(); }
+
+  signals:
+    void activated();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "Desktop.h"
 #include "FormWidgets.h"
 #include "FormsQt.h"
+#include "ReadableLabel.h"
 #include "tarnovel/forms/BuildInfo.h"
 #include "tarnovel/forms/frminfo.h"
 
@@ -52,7 +52,11 @@ frminfo::frminfo(const QIcon& windowIcon, ShellOpenFunction shellOpen)
     Command1 = findChild<QPushButton*>(Text(D::kCommand1.name));
     connect(Command1, &QPushButton::clicked, this, &frminfo::Command1_Click);
     for (const forms::Control* control : D::kForm.controls) {
-        if (control->link || forms::TakesFocus(D::kForm, *control)) {
+        if (control->link) {
+            connect(findChild<LinkLabel*>(Text(control->name)), &LinkLabel::activated, this,
+                    &frminfo::Label7_Click);
+        }
+        if (forms::TakesFocus(D::kForm, *control)) {
             findChild<QWidget*>(Text(control->name))->installEventFilter(this);
         }
     }
@@ -78,27 +82,9 @@ void frminfo::showEvent(QShowEvent* event) {
     Desktop::GiveFocus(findChild<QWidget*>(Text(D::kForm.firstFocus->name)));
 }
 
-bool frminfo::IsLink(const QObject* watched) const {
-    const QByteArray name = watched->objectName().toUtf8();
-    const forms::Control* control = forms::ControlNamed(
-        D::kForm, std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
-    return watched->isWidgetType() && static_cast<const QWidget*>(watched)->window() == this &&
-           control != nullptr && control->link;
-}
-
 bool frminfo::eventFilter(QObject* watched, QEvent* event) {
     if (Desktop::PressButtonOfKey(this, D::kForm, watched, event)) {
         return true;
-    }
-    // A click on a link is a release of the left button over the label it was pressed on.
-    if (event->type() == QEvent::MouseButtonRelease && IsLink(watched)) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const auto* link = static_cast<const QWidget*>(watched);
-        if (mouse->button() == Qt::LeftButton &&
-            link->rect().contains(mouse->position().toPoint())) {
-            Label7_Click();
-            return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

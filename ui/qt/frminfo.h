@@ -26,7 +26,6 @@ class frminfo : public QWidget {
     void Form_Load(const QIcon& windowIcon);
     void Command1_Click();
     void Label7_Click();
-    [[nodiscard]] bool IsLink(const QObject* watched) const;
 
     ShellOpenFunction shellOpen_;
     QLabel* Image1 = nullptr;

@@ -134,9 +134,18 @@ bool Form1::PreTranslate(MSG& message) {
     if (HWND dialog = InformationDialog();
         dialog != nullptr && IsWindowOrChild(dialog, message.hwnd)) {
         if (message.message == WM_SYSCHAR &&
-            ::IsCharAlphaNumericW(static_cast<WCHAR>(message.wParam)) &&
-            !frminfo::TakesAccessKey(Win32Forms::AccessKeyOf(message.wParam))) {
-            return true;
+            ::IsCharAlphaNumericW(static_cast<WCHAR>(message.wParam))) {
+            const forms::Control* target =
+                frminfo::AccessKeyTarget(Win32Forms::AccessKeyOf(message.wParam));
+            if (target == nullptr) {
+                return true;
+            }
+            // A label's key: the dialog manager would look for the next control after the
+            // label, which need not be the one it names.
+            if (target->kind != forms::ControlKind::CommandButton) {
+                ::SetFocus(info_->Control(*target));
+                return true;
+            }
         }
         if (info_->Controls() != nullptr && info_->Controls()->PressButtonOfKey(message)) {
             return true;

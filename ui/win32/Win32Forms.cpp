@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "OwnAccessible.h"
 #include "Resources.h"
 #include "tarnovel/forms/HarmlessText.h"
 #include "tarnovel/forms/Twips.h"
@@ -219,6 +220,79 @@ std::string_view WindowTextOf(const forms::Control& control) {
                                                         : control.caption;
 }
 
+// What a screen reader calls a control, in Active Accessibility's terms.
+LONG SystemRole(forms::AccessibleRole role) {
+    using forms::AccessibleRole;
+    switch (role) {
+        case AccessibleRole::Grouping:
+            return ROLE_SYSTEM_GROUPING;
+        case AccessibleRole::StaticText:
+            return ROLE_SYSTEM_STATICTEXT;
+        case AccessibleRole::EditableText:
+            return ROLE_SYSTEM_TEXT;
+        case AccessibleRole::PushButton:
+            return ROLE_SYSTEM_PUSHBUTTON;
+        case AccessibleRole::List:
+            return ROLE_SYSTEM_LIST;
+        case AccessibleRole::StatusBar:
+            return ROLE_SYSTEM_STATUSBAR;
+        case AccessibleRole::Graphic:
+            return ROLE_SYSTEM_GRAPHIC;
+        case AccessibleRole::Separator:
+            return ROLE_SYSTEM_SEPARATOR;
+        case AccessibleRole::Link:
+            return ROLE_SYSTEM_LINK;
+    }
+    return ROLE_SYSTEM_CLIENT;
+}
+
+// Every control's window answers screen readers with the description's role, and a link
+// draws its focus mark, which a label of the system draws none of.
+LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                             UINT_PTR /*id*/, DWORD_PTR described) {
+    const auto& control = *reinterpret_cast<const forms::Control*>(described);
+    switch (message) {
+        case WM_GETOBJECT:
+            if (const LRESULT object = OwnAccessibleObject(
+                    window, wParam, lParam, {SystemRole(forms::RoleOf(control)), control.link})) {
+                return object;
+            }
+            break;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_UPDATEUISTATE:
+            if (control.link) {
+                ::InvalidateRect(window, nullptr, TRUE);
+            }
+            break;
+        case WM_PAINT:
+            if (control.link && ::GetFocus() == window &&
+                (::SendMessageW(window, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0) {
+                const LRESULT painted = ::DefSubclassProc(window, message, wParam, lParam);
+                // Round the text, as a button's mark goes round its caption.
+                RECT text{};
+                ::GetClientRect(window, &text);
+                const std::wstring caption = WindowText(window);
+                HDC dc = ::GetDC(window);
+                const auto font = reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0));
+                const HGDIOBJ old = ::SelectObject(dc, font);
+                ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
+                            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+                ::SelectObject(dc, old);
+                ::DrawFocusRect(dc, &text);
+                ::ReleaseDC(window, dc);
+                return painted;
+            }
+            break;
+        case WM_NCDESTROY:
+            ::RemoveWindowSubclass(window, &ControlProc, 0);
+            break;
+        default:
+            break;
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
 // The label that names a control, which a screen reader finds just above it in the
 // z-order; null where there is none.
 const forms::Control* NamingLabel(const forms::Form& form, const forms::Control& control) {
@@ -297,7 +371,11 @@ void FormControls::ChangeDpi(UINT dpi) {
 }
 
 HWND FormControls::Make(HWND form, const forms::Control& control, int id) {
-    const WindowKind kind = KindOf(control);
+    WindowKind kind = KindOf(control);
+    // A label the Tab key visits: a link.
+    if (control.kind == forms::ControlKind::Label && forms::TakesFocus(form_, control)) {
+        kind.style |= WS_TABSTOP;
+    }
     const RECT place = ClientRect(control, dpi_);
     const std::wstring caption = Widen(WindowTextOf(control));
     HWND window = ::CreateWindowExW(
@@ -310,6 +388,7 @@ HWND FormControls::Make(HWND form, const forms::Control& control, int id) {
     if (!control.toolTip.empty()) {
         AddToolTip(form, window, control.toolTip);
     }
+    ::SetWindowSubclass(window, &ControlProc, 0, reinterpret_cast<DWORD_PTR>(&control));
     return window;
 }
 
@@ -354,18 +433,27 @@ const forms::Control* FormControls::Described(HWND window) const {
 
 bool FormControls::PressButtonOfKey(const MSG& message) const {
     if (message.message != WM_KEYDOWN ||
-        (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE) ||
+        (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE &&
+         message.wParam != VK_SPACE) ||
         ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_SHIFT) < 0) {
         return false;
     }
-    const forms::FormKey key =
-        message.wParam == VK_RETURN ? forms::FormKey::Enter : forms::FormKey::Escape;
+    const forms::FormKey key = message.wParam == VK_RETURN   ? forms::FormKey::Enter
+                               : message.wParam == VK_ESCAPE ? forms::FormKey::Escape
+                                                             : forms::FormKey::Space;
     const forms::Control* pressed = forms::ButtonPressedBy(form_, key, Described(::GetFocus()));
     HWND button = pressed != nullptr ? (*this)[*pressed] : nullptr;
     if (button == nullptr || ::IsWindowEnabled(button) == FALSE) {
         return false;
     }
-    ::SendMessageW(button, BM_CLICK, 0, 0);
+    if (pressed->link) {
+        // As a click on it tells the form.
+        ::SendMessageW(::GetParent(button), WM_COMMAND,
+                       MAKEWPARAM(::GetDlgCtrlID(button), STN_CLICKED),
+                       reinterpret_cast<LPARAM>(button));
+    } else {
+        ::SendMessageW(button, BM_CLICK, 0, 0);
+    }
     return true;
 }
 

@@ -89,9 +89,9 @@ class FormControls {
     [[nodiscard]] int Id(const forms::Control& control) const;
     // The control a window of the form was made for; null for any other window.
     [[nodiscard]] const forms::Control* Described(HWND window) const;
-    // Enter and Esc as the form's relations give them (forms::ButtonPressedBy): pressed
-    // in the form, a key down of either clicks the button it names. True where it did; the
-    // dialog manager would send IDOK or IDCANCEL, which name no control here.
+    // Enter, Esc and Space as the form's relations give them (forms::ButtonPressedBy):
+    // pressed in the form, a key down of one clicks the button or link it names. True where
+    // it did; the dialog manager would send IDOK or IDCANCEL, which name no control here.
     bool PressButtonOfKey(const MSG& message) const;
 
   private:

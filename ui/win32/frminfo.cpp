@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "DialogAccessible.h"
+#include "OwnAccessible.h"
 #include "Resources.h"
 #include "tarnovel/forms/BuildInfo.h"
 #include "tarnovel/forms/frminfo.h"
@@ -33,14 +33,15 @@ HWND frminfo::Control(const forms::Control& control) const {
     return controls_ ? (*controls_)[control] : nullptr;
 }
 
-bool frminfo::TakesAccessKey(wchar_t key) {
+const forms::Control* frminfo::AccessKeyTarget(wchar_t key) {
     for (const forms::Control* control : D::kForm.controls) {
-        if (Win32Forms::AccessKey(control->caption) == key &&
-            forms::AccessKeyTarget(D::kForm, *control) != nullptr) {
-            return true;
+        if (Win32Forms::AccessKey(control->caption) == key) {
+            if (const forms::Control* target = forms::AccessKeyTarget(D::kForm, *control)) {
+                return target;
+            }
         }
     }
-    return false;
+    return nullptr;
 }
 
 LRESULT frminfo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -56,7 +57,8 @@ LRESULT frminfo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
         case WM_GETOBJECT:
             if (D::kForm.dialog) {
-                if (const LRESULT object = DialogAccessibleObject(Handle(), wParam, lParam)) {
+                if (const LRESULT object =
+                        OwnAccessibleObject(Handle(), wParam, lParam, {ROLE_SYSTEM_DIALOG})) {
                     return object;
                 }
             }

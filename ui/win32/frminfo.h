@@ -24,10 +24,10 @@ class frminfo : public Win32Forms::FormWindow {
     [[nodiscard]] HWND Control(const forms::Control& control) const;
     // The dialog's controls, while it exists.
     [[nodiscard]] const Win32Forms::FormControls* Controls() const { return controls_.get(); }
-    // Whether Alt and this key act in the dialog: the access keys that lead somewhere
-    // (forms::AccessKeyTarget), its buttons'. The labels' access keys name labels beside
-    // them, which take no focus, and move nothing.
-    [[nodiscard]] static bool TakesAccessKey(wchar_t key);
+    // Where Alt and this key lead in the dialog (forms::AccessKeyTarget): a button, or the
+    // link that its label names; null for none. The other labels' access keys name labels
+    // beside them, which take no focus, and move nothing.
+    [[nodiscard]] static const forms::Control* AccessKeyTarget(wchar_t key);
 
   protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

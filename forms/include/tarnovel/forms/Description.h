@@ -167,19 +167,25 @@ struct Form {
 };
 
 // The keys whose meaning the form gives, whichever control has the focus.
-enum class FormKey { Enter, Escape };
+enum class FormKey { Enter, Escape, Space };
 
-// The button a key presses in a form while focused has the focus (null for none): Enter
-// the focused button, else the form's default button; Esc the form's cancel button. Null
-// where the key presses nothing and goes to the focused control as any other key.
+// The button or link a key presses in a form while focused has the focus (null for none):
+// Enter the focused button or link, else the form's default button; Esc the form's cancel
+// button; Space the focused link (a button takes Space by itself in either toolkit, a
+// label would not). Null where the key presses nothing and goes to the focused control as
+// any other key.
 constexpr const Control* ButtonPressedBy(const Form& form, FormKey key, const Control* focused) {
-    if (key == FormKey::Escape) {
-        return form.cancelButton;
+    const bool onButtonOrLink =
+        focused != nullptr && (focused->kind == ControlKind::CommandButton || focused->link);
+    switch (key) {
+        case FormKey::Escape:
+            return form.cancelButton;
+        case FormKey::Space:
+            return focused != nullptr && focused->link ? focused : nullptr;
+        case FormKey::Enter:
+            break;
     }
-    if (focused != nullptr && focused->kind == ControlKind::CommandButton) {
-        return focused;
-    }
-    return form.defaultButton;
+    return onButtonOrLink ? focused : form.defaultButton;
 }
 
 // Whether the control lies in the frame, directly or in a frame inside it.

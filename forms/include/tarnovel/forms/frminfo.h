@@ -61,7 +61,8 @@ inline constexpr Control kLabel4{.name = "Label4",
                                  .box = {-120, 1440, 1095, 255},
                                  .alignment = Alignment::Right,
                                  .names = &kLabel5};
-// A link: a click opens the address, which the program's constant gives, not the caption.
+// A link: a click, or Enter or Space while it has the focus, opens the address, which the
+// program's constant gives, not the caption.
 inline constexpr Control kLabel7{.name = "Label7",
                                  .kind = ControlKind::Label,
                                  .caption = BuildInfo::kWebSite,
@@ -87,8 +88,8 @@ inline constexpr Control kCommand1{.name = "Command1",
 inline constexpr const Control* kControls[] = {&kImage1, &kLabel1, &kLine1,   &kLabel2, &kLabel8,
                                                &kLabel3, &kLabel9, &kLabel4,  &kLabel5, &kLabel6,
                                                &kLabel7, &kLine2,  &kCommand1};
-// Ok is the one control that takes the focus.
-inline constexpr const Control* kTabOrder[] = {&kCommand1};
+// Ok, then the link, which a keyboard opens with Enter or Space.
+inline constexpr const Control* kTabOrder[] = {&kCommand1, &kLabel7};
 
 inline constexpr Form kForm{.name = "frminfo",
                             .caption = "Information",

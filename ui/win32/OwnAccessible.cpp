@@ -1,15 +1,22 @@
-#include "DialogAccessible.h"
-
-#include <oleacc.h>
+#include "OwnAccessible.h"
 
 namespace {
 
-// The system's client object of the window, asked everything but its role.
-class DialogAccessible final : public IAccessible {
+// What a link's default action is called, as Windows calls it for its own links.
+constexpr wchar_t kJump[] = L"Jump";
+
+bool IsSelf(const VARIANT& child) {
+    return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
+}
+
+// The system's client object of the window, asked everything but what the window gives
+// otherwise.
+class OwnAccessible final : public IAccessible {
   public:
-    explicit DialogAccessible(IAccessible* inner) : inner_(inner) {}
-    DialogAccessible(const DialogAccessible&) = delete;
-    DialogAccessible& operator=(const DialogAccessible&) = delete;
+    OwnAccessible(IAccessible* inner, HWND window, OwnAccessibility own)
+        : inner_(inner), window_(window), own_(own) {}
+    OwnAccessible(const OwnAccessible&) = delete;
+    OwnAccessible& operator=(const OwnAccessible&) = delete;
 
     // ---- IUnknown: other interfaces (the children's enumerator, the window) are the
     // system object's own.
@@ -40,13 +47,42 @@ class DialogAccessible final : public IAccessible {
         if (role == nullptr) {
             return E_INVALIDARG;
         }
-        if (child.vt == VT_I4 && child.lVal == CHILDID_SELF) {
+        if (IsSelf(child)) {
             ::VariantInit(role);
             role->vt = VT_I4;
-            role->lVal = ROLE_SYSTEM_DIALOG;
+            role->lVal = own_.role;
             return S_OK;
         }
         return inner_->get_accRole(child, role);
+    }
+
+    // ---- A link's state and action
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+        const HRESULT result = inner_->get_accState(child, state);
+        if (SUCCEEDED(result) && own_.link && IsSelf(child) && state->vt == VT_I4) {
+            state->lVal |= STATE_SYSTEM_LINKED | STATE_SYSTEM_FOCUSABLE;
+        }
+        return result;
+    }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
+        if (own_.link && IsSelf(child)) {
+            if (action == nullptr) {
+                return E_INVALIDARG;
+            }
+            *action = ::SysAllocString(kJump);
+            return *action != nullptr ? S_OK : E_OUTOFMEMORY;
+        }
+        return inner_->get_accDefaultAction(child, action);
+    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
+        if (own_.link && IsSelf(child)) {
+            // Posted: the reader's call returns before the shell is asked.
+            ::PostMessageW(::GetParent(window_), WM_COMMAND,
+                           MAKEWPARAM(::GetDlgCtrlID(window_), STN_CLICKED),
+                           reinterpret_cast<LPARAM>(window_));
+            return S_OK;
+        }
+        return inner_->accDoDefaultAction(child);
     }
 
     // ---- Everything else as the system's object answers it
@@ -83,9 +119,6 @@ class DialogAccessible final : public IAccessible {
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
         return inner_->get_accDescription(child, description);
     }
-    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
-        return inner_->get_accState(child, state);
-    }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
         return inner_->get_accHelp(child, help);
     }
@@ -101,9 +134,6 @@ class DialogAccessible final : public IAccessible {
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
         return inner_->get_accSelection(selection);
     }
-    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
-        return inner_->get_accDefaultAction(child, action);
-    }
     HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
         return inner_->accSelect(flags, child);
     }
@@ -117,9 +147,6 @@ class DialogAccessible final : public IAccessible {
     HRESULT STDMETHODCALLTYPE accHitTest(long left, long top, VARIANT* child) override {
         return inner_->accHitTest(left, top, child);
     }
-    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
-        return inner_->accDoDefaultAction(child);
-    }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override {
         return inner_->put_accName(child, name);
     }
@@ -128,15 +155,17 @@ class DialogAccessible final : public IAccessible {
     }
 
   private:
-    ~DialogAccessible() = default;
+    ~OwnAccessible() = default;
 
     IAccessible* inner_;
+    HWND window_;
+    OwnAccessibility own_;
     LONG references_ = 1;
 };
 
 }  // namespace
 
-LRESULT DialogAccessibleObject(HWND window, WPARAM wParam, LPARAM lParam) {
+LRESULT OwnAccessibleObject(HWND window, WPARAM wParam, LPARAM lParam, OwnAccessibility own) {
     if (static_cast<LONG>(lParam) != OBJID_CLIENT) {
         return 0;
     }
@@ -145,9 +174,9 @@ LRESULT DialogAccessibleObject(HWND window, WPARAM wParam, LPARAM lParam) {
                                            reinterpret_cast<void**>(&inner)))) {
         return 0;
     }
-    auto* dialog = new DialogAccessible(inner);
+    auto* object = new OwnAccessible(inner, window, own);
     // The result holds a reference of its own; ours goes.
-    const LRESULT result = ::LresultFromObject(__uuidof(IAccessible), wParam, dialog);
-    dialog->Release();
+    const LRESULT result = ::LresultFromObject(__uuidof(IAccessible), wParam, object);
+    object->Release();
     return result;
 }
