@@ -225,6 +225,13 @@ TEST(Windows, PathsNoUtf8CarriesOpenNoOtherFile) {
         {"surrogate pair written as two", "a\xED\xA0\xBD\xED\xB8\x80.exe", L"a\U0001F600.exe",
          SystemText(ERROR_INVALID_NAME)},
         {"overlong letter", "a\xC1\xA1.exe", L"aa.exe", SystemText(ERROR_INVALID_NAME)},
+        {"overlong in three bytes", "a\xE0\x82\x80.exe", L"a\x0080.exe",
+         SystemText(ERROR_INVALID_NAME)},
+        {"overlong in four bytes", "a\xF0\x80\xA0\x80.exe", L"a\x0800.exe",
+         SystemText(ERROR_INVALID_NAME)},
+        {"past U+10FFFF", "a\xF4\x90\x80\x80.exe", L"a\xFFFD.exe", SystemText(ERROR_INVALID_NAME)},
+        {"continuation byte on its own", "a\x80.exe", L"a\x0080.exe",
+         SystemText(ERROR_INVALID_NAME)},
         {"cut off at the end", "a.exe\xE6\x97", L"a.exe", SystemText(ERROR_INVALID_NAME)},
     };
     for (const Case& c : cases) {

@@ -62,6 +62,9 @@ TEST(FitLineTest, CutsBetweenCharactersToTheLongestStartThatFitsWithTheEllipsis)
         // U+5831 U+544A takes three bytes each; no cut falls inside one.
         {"never inside a character", "\xE5\xA0\xB1\xE5\x91\x8A\xE6\x9B\xB8.exe", 3,
          "\xE5\xA0\xB1\xE5\x91\x8A" + e, true},
+        {"room for one character", "Tarnovel", 2, "T" + e, true},
+        {"room for one character of three bytes", "\xE5\xA0\xB1\xE5\x91\x8A.exe", 2,
+         "\xE5\xA0\xB1" + e, true},
         {"room for the ellipsis only", "Tarnovel", 1, e, true},
         {"not even the ellipsis", "Tarnovel", 0, e, true},
     };
