@@ -69,19 +69,52 @@ bool IsControl(char32_t c) {
 
 // Characters that are not controls but act like them on the screen: the two separators
 // start a new line, the marks turn the direction of the text after them (a name of
-// "txt\u202Eexe.txt" would read as one ending in ".exe"), and the zero-width characters
-// (U+200B to U+200D, the word joiner U+2060, the byte order mark U+FEFF) draw as nothing,
-// so that a path holding them looks like one without them.
+// "txt\u202Eexe.txt" would read as one ending in ".exe"), and the default-ignorable
+// characters draw as nothing where a font has no use for them, so that a path holding them
+// looks like one without them ("a\u2062.exe" as "a.exe"). One row a range.
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+constexpr Range kShownAsEscapes[] = {
+    {0x00AD, 0x00AD},    // soft hyphen
+    {0x034F, 0x034F},    // combining grapheme joiner
+    {0x061C, 0x061C},    // Arabic letter mark
+    {0x115F, 0x1160},    // Hangul choseong and jungseong fillers
+    {0x17B4, 0x17B5},    // Khmer inherent vowels
+    {0x180B, 0x180F},    // Mongolian free variation selectors and vowel separator
+    {0x200B, 0x200F},    // zero-width space, non-joiner and joiner; left-to-right and
+                         // right-to-left marks
+    {0x2028, 0x2029},    // line and paragraph separators
+    {0x202A, 0x202E},    // direction embeddings, pop and overrides
+    {0x2060, 0x206F},    // word joiner, invisible operators, direction isolates, the
+                         // deprecated format characters
+    {0x3164, 0x3164},    // Hangul filler
+    {0xFE00, 0xFE0F},    // variation selectors
+    {0xFEFF, 0xFEFF},    // zero-width no-break space (byte order mark)
+    {0xFFA0, 0xFFA0},    // halfwidth Hangul filler
+    {0xFFF0, 0xFFFB},    // unassigned specials, interlinear annotation
+    {0x1BCA0, 0x1BCA3},  // shorthand format controls
+    {0x1D173, 0x1D17A},  // musical symbol beams, ties and phrases
+    {0xE0000, 0xE0FFF},  // tags and variation selectors supplement
+};
+
 bool IsInvisibleBreakOrTurn(char32_t c) {
-    return c == 0x2028 || c == 0x2029 || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
-           (c >= 0x202A && c <= 0x202E) || c == 0x2060 || (c >= 0x2066 && c <= 0x2069) ||
-           c == 0xFEFF;
+    for (const Range& range : kShownAsEscapes) {
+        if (c >= range.first && c <= range.last) {
+            return true;
+        }
+    }
+    return false;
 }
 
+// A control as \x and two hex digits, any other character as \u and four, or past U+FFFF
+// as \U and eight: each width is fixed, so that no hex digit after an escape reads as part
+// of it.
 void AppendEscape(std::string& out, char32_t c) {
     constexpr std::string_view kHexDigits = "0123456789ABCDEF";
-    const int digits = c <= 0xFF ? 2 : 4;
-    out += c <= 0xFF ? "\\x" : "\\u";
+    const int digits = c <= 0x9F ? 2 : c <= 0xFFFF ? 4 : 8;
+    out += c <= 0x9F ? "\\x" : c <= 0xFFFF ? "\\u" : "\\U";
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
         out += kHexDigits[(c >> shift) & 0xFU];
     }

@@ -68,12 +68,12 @@ TEST(HarmlessTextTest, ShowsEachCaseAsExpected) {
          R"(a\u200B\u200C\u200D\u2060\uFEFF.exe)"},
         // The neighbours of the escaped ranges, which draw as themselves: space, tilde,
         // no-break space, U+061B, U+061D, hair space U+200A, hyphen, U+2027, U+202F,
-        // U+205F, U+2065, U+206A, U+FEFC, U+FF01.
+        // U+205F, U+FEFC, U+FF01.
         {"neighbours of the escaped characters",
          " ~\xC2\xA0\xD8\x9B\xD8\x9D\xE2\x80\x8A\xE2\x80\x90\xE2\x80\xA7\xE2\x80\xAF"
-         "\xE2\x81\x9F\xE2\x81\xA5\xE2\x81\xAA\xEF\xBB\xBC\xEF\xBC\x81",
+         "\xE2\x81\x9F\xEF\xBB\xBC\xEF\xBC\x81",
          " ~\xC2\xA0\xD8\x9B\xD8\x9D\xE2\x80\x8A\xE2\x80\x90\xE2\x80\xA7\xE2\x80\xAF"
-         "\xE2\x81\x9F\xE2\x81\xA5\xE2\x81\xAA\xEF\xBB\xBC\xEF\xBC\x81"},
+         "\xE2\x81\x9F\xEF\xBB\xBC\xEF\xBC\x81"},
         // A backslash of the text is its own: a path that looks like an escape reads as
         // typed.
         {"path that looks like escapes", R"(C:\x41.exe \u2028\)", R"(C:\x41.exe \u2028\)"},
@@ -104,6 +104,84 @@ TEST(HarmlessTextTest, ShowsEachCaseAsExpected) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(HarmlessText(c.input), c.shown);
+    }
+}
+
+std::string Utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// \u and four hex digits, or past U+FFFF \U and eight.
+std::string Escape(char32_t c) {
+    char escape[16];
+    std::snprintf(escape, sizeof escape, c <= 0xFFFF ? "\\u%04X" : "\\U%08X",
+                  static_cast<unsigned>(c));
+    return escape;
+}
+
+// Every character that draws as nothing, breaks the line or turns the direction, range by
+// range, comes out as its escape, the first and the last of each range; the characters
+// beside a range draw as themselves and come out as they came. "a<U+2062>.exe" would
+// otherwise look like "a.exe".
+TEST(HarmlessTextTest, EveryCharacterThatDrawsAsNothingIsItsEscape) {
+    struct Range {
+        char32_t first, last;
+        const char* what;
+    };
+    const Range ranges[] = {
+        {0x00AD, 0x00AD, "soft hyphen"},
+        {0x034F, 0x034F, "combining grapheme joiner"},
+        {0x061C, 0x061C, "Arabic letter mark"},
+        {0x115F, 0x1160, "Hangul choseong and jungseong fillers"},
+        {0x17B4, 0x17B5, "Khmer inherent vowels"},
+        {0x180B, 0x180F, "Mongolian variation selectors and vowel separator"},
+        {0x200B, 0x200F, "zero-width space, non-joiner, joiner, direction marks"},
+        {0x2028, 0x2029, "line and paragraph separators"},
+        {0x202A, 0x202E, "embeddings and overrides"},
+        {0x2060, 0x206F, "word joiner, invisible operators, isolates, deprecated formats"},
+        {0x3164, 0x3164, "Hangul filler"},
+        {0xFE00, 0xFE0F, "variation selectors"},
+        {0xFEFF, 0xFEFF, "zero-width no-break space"},
+        {0xFFA0, 0xFFA0, "halfwidth Hangul filler"},
+        {0xFFF0, 0xFFFB, "unassigned specials and interlinear annotation"},
+        {0x1BCA0, 0x1BCA3, "shorthand format controls"},
+        {0x1D173, 0x1D17A, "musical symbol formats"},
+        {0xE0000, 0xE0FFF, "tags and variation selectors supplement"},
+    };
+    const auto escaped = [&ranges](char32_t c) {
+        for (const Range& range : ranges) {
+            if (c >= range.first && c <= range.last) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const Range& range : ranges) {
+        SCOPED_TRACE(range.what);
+        EXPECT_EQ(HarmlessText("a" + Utf8(range.first) + Utf8(range.last) + ".exe"),
+                  "a" + Escape(range.first) + Escape(range.last) + ".exe");
+        for (const char32_t beside : {range.first - 1, range.last + 1}) {
+            if (!escaped(beside)) {
+                SCOPED_TRACE(Escape(beside));
+                EXPECT_EQ(HarmlessText("a" + Utf8(beside) + ".exe"), "a" + Utf8(beside) + ".exe");
+            }
+        }
     }
 }
 
