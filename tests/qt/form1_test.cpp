@@ -98,6 +98,7 @@ class Form1Test : public QObject {
     void droppedFileGivesItsPath();
     void fileNameThatIsNotUtf8IsScannedByItsBytes_data();
     void fileNameThatIsNotUtf8IsScannedByItsBytes();
+    void chosenNamesThatShowAlikeAreNotGuessed_data();
     void chosenNamesThatShowAlikeAreNotGuessed();
     void informationOpensOneDialog();
     void okHidesTheDialogCloseBoxDestroysIt();
@@ -852,23 +853,62 @@ void Form1Test::fileNameThatIsNotUtf8IsScannedByItsBytes() {
     QCOMPARE(Status(), QStringLiteral("Unable To Read File: No such file or directory"));
 }
 
-// Two names the dialog shows as one text: which was chosen cannot be known, and neither is
-// scanned in its place.
+void Form1Test::chosenNamesThatShowAlikeAreNotGuessed_data() {
+    QTest::addColumn<QByteArrayList>("made");  // files made, "name/" a folder
+    QTest::addColumn<QString>("chosen");       // under the test's folder, as the dialog says
+    QTest::addColumn<QByteArray>("scanned");   // under the test's folder; empty: refused
+    QTest::newRow("two stray bytes") << QByteArrayList{"a\xFE.exe", "a\xFF.exe"}
+                                     << QStringLiteral("a\uFFFD.exe") << QByteArray();
+    // The text's own UTF-8 names a file too, but it is no more the one chosen than the other.
+    QTest::newRow("a stray byte beside a replacement character")
+        << QByteArrayList{"a\xFF.exe", "a\xEF\xBF\xBD.exe"} << QStringLiteral("a\uFFFD.exe")
+        << QByteArray();
+    QTest::newRow("through folders")
+        << QByteArrayList{"d\xFF/", "d\xFF/x.exe", "d\xEF\xBF\xBD/", "d\xEF\xBF\xBD/x.exe"}
+        << QStringLiteral("d\uFFFD/x.exe") << QByteArray();
+    // Only one of the folders holds the file, and the dialog chose a file that is there.
+    QTest::newRow("through folders, one of them holding the file")
+        << QByteArrayList{"d\xFF/", "d\xFF/x.exe", "d\xEF\xBF\xBD/"}
+        << QStringLiteral("d\uFFFD/x.exe") << QByteArray("d\xFF/x.exe");
+}
+
+// Names the dialog shows as one text: where the text fits more than one file, which was
+// chosen cannot be known, and none is scanned in its place; the scan names its failure.
 void Form1Test::chosenNamesThatShowAlikeAreNotGuessed() {
-    dir->Write("a\xFE.exe", FixtureBytes());
-    dir->Write("a\xFF.exe", FixtureBytes());
-    QString shown = QFile::decodeName(QByteArray::fromStdString(dir->Path().string())) +
-                    QStringLiteral("/a\uFFFD.exe");
+    QFETCH(QByteArrayList, made);
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, scanned);
+    const QByteArray root = QByteArray::fromStdString(dir->Path().string()) + "/";
+    for (const QByteArray& name : made) {
+        const std::string path = (root + name).toStdString();
+        if (name.endsWith('/')) {
+            std::filesystem::create_directory(path);
+        } else {
+            // Only the last file of the list holds the fixture's patterns.
+            std::ofstream(path, std::ios::binary) << (&name == &made.back() ? FixtureBytes() : "");
+        }
+    }
+    QString shown = QFile::decodeName(root) + chosen;
     form->SetFileChooser([&shown](QWidget*, const QString&, const QString&) { return shown; });
     QTest::mouseClick(Control<QPushButton>("Command1"), Qt::LeftButton);
-    QByteArray scanned;
-    form->SetScanner([&scanned](std::string_view given, mReport::ReportView& view) {
-        scanned = QByteArray(given.data(), static_cast<qsizetype>(given.size()));
-        mReport::ScanFile(given, view);
+    QCOMPARE(Control<QLineEdit>("Text1")->text(), shown);
+    QByteArray given;
+    bool opened = false;
+    form->SetScanner([&given, &opened](std::string_view path, mReport::ReportView& view) {
+        given = QByteArray(path.data(), static_cast<qsizetype>(path.size()));
+        mReport::ScanFile(path, view);
+        opened = true;
     });
     Action("scan")->trigger();
-    QCOMPARE(scanned, shown.toUtf8());
-    QCOMPARE(Status(), QStringLiteral("Unable To Read File: No such file or directory"));
+    QVERIFY(opened);
+    if (scanned.isEmpty()) {
+        // The line is longer than the bar: whole, it is the bar's tooltip.
+        QCOMPARE(Control<QStatusBar>("StatusBar1")->toolTip(),
+                 QStringLiteral("Unable To Read File: The filename, directory name, or "
+                                "volume label syntax is incorrect"));
+    } else {
+        QCOMPARE(given, root + scanned);
+    }
 }
 
 // ---- Information dialog ------------------------------------------------------------------

@@ -105,29 +105,46 @@ QByteArray ChosenFile(const QString& chosen) {
 #ifdef Q_OS_WIN
     return asText;
 #else
-    if (chosen.isEmpty() || Exists(asText)) {
+    // Qt shows each byte that is not UTF-8 as U+FFFD, so a text without one is the UTF-8
+    // of the one name that shows as it.
+    if (!chosen.contains(QChar::ReplacementCharacter)) {
         return asText;
     }
+    // Every path the text could stand for, part by part: a part holding U+FFFD may be any
+    // entry of its folder shown as it, its own UTF-8 included (a name may hold U+FFFD
+    // itself), and the dialog chose one that exists.
+    QList<QByteArray> paths{QByteArray()};
     const QStringList parts = chosen.split(QLatin1Char('/'));
-    QByteArray path;
-    for (qsizetype index = 0; index < parts.size(); ++index) {
+    for (qsizetype index = 0; index < parts.size() && !paths.isEmpty(); ++index) {
         const QString& part = parts[index];
-        if (index > 0) {
-            path += '/';
+        QList<QByteArray> longer;
+        for (const QByteArray& path : paths) {
+            const QByteArray folder = index > 0 ? path + '/' : path;
+            if (!part.contains(QChar::ReplacementCharacter)) {
+                longer.append(folder + part.toUtf8());
+                continue;
+            }
+            for (const QByteArray& entry : EntriesShownAs(path, part)) {
+                longer.append(folder + entry);
+            }
         }
-        const QByteArray plain = part.toUtf8();
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
-            Exists(path + plain)) {
-            path += plain;
-            continue;
-        }
-        const QList<QByteArray> matches = EntriesShownAs(path, part);
-        if (matches.size() != 1) {
-            return asText;
-        }
-        path += matches.constFirst();
+        paths = longer;
     }
-    return path;
+    QList<QByteArray> existing;
+    for (const QByteArray& path : paths) {
+        if (Exists(path)) {
+            existing.append(path);
+        }
+    }
+    if (existing.size() == 1) {
+        return existing.constFirst();
+    }
+    if (existing.isEmpty()) {
+        return asText;  // names no file, and the scan says so
+    }
+    // Which of them was chosen cannot be known, and a guess may scan another file than the
+    // user's. No path can hold a zero byte, so the scan opens nothing and names the fault.
+    return asText + '\0';
 #endif
 }
 

@@ -23,10 +23,12 @@ struct FileName {
 std::optional<FileName> DroppedFile(const QMimeData* data);
 
 // The bytes of the file the file dialog chose, of which it handed over only the text.
-// Each part of the path whose text does not name an entry as it stands is matched against
-// the entries of its folder, by the text they show; a part that matches none, or more than
-// one, is taken as its text's UTF-8, which then names no file. Elsewhere than on Linux and
-// other POSIX systems the text's UTF-8.
+// Each part of the path that holds U+FFFD is matched against the entries of its folder, by
+// the text they show; of the paths that come out, the one that names a file is taken. Where
+// none does, the text's UTF-8, which names no file either; where more than one does, the
+// text's UTF-8 with a zero byte after it, which no path can hold, so that the scan refuses
+// it by name rather than read a file the user may not have chosen. Elsewhere than on Linux
+// and other POSIX systems the text's UTF-8.
 QByteArray ChosenFile(const QString& chosen);
 
 }  // namespace FileNames
