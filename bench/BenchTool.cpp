@@ -1,8 +1,9 @@
 // The headless driver bench/compare runs as a whole process, one subcommand a run:
 //   generate KIND SIZE PATH   writes benchmark data (KIND: random, executable, patterns,
-//                             hostile-readers, hostile-product-marks, hostile-product-spaces,
-//                             hostile-product-zeros, hostile-internal-spaces,
-//                             hostile-internal-zeros, resources, resources-patterns, or real-pe:
+//                             hostile-readers, hostile-product-marks, hostile-product-marks2,
+//                             hostile-product-spaces, hostile-product-zeros,
+//                             hostile-internal-spaces, hostile-internal-zeros, resources,
+//                             resources-patterns, or real-pe:
 //                             the installed Windows program files one after another)
 //   real-pe-files             those files, one path a line, in the order real-pe takes them
 //   patterns                  the checks' patterns, one a line, as compared

@@ -494,6 +494,8 @@ std::string_view NameOf(DataKind kind) {
             return "resources-patterns";
         case DataKind::ProductMarks:
             return "hostile-product-marks";
+        case DataKind::ProductSecondMarks:
+            return "hostile-product-marks2";
         case DataKind::ProductSpaces:
             return "hostile-product-spaces";
         case DataKind::ProductZeros:
@@ -510,8 +512,8 @@ std::optional<DataKind> KindNamed(std::string_view name) {
     for (const DataKind kind :
          {DataKind::Random, DataKind::ExecutableLike, DataKind::EveryPattern,
           DataKind::HostileReaders, DataKind::Resources, DataKind::ResourcesWithPatterns,
-          DataKind::ProductMarks, DataKind::ProductSpaces, DataKind::ProductZeros,
-          DataKind::InternalSpaces, DataKind::InternalZeros}) {
+          DataKind::ProductMarks, DataKind::ProductSecondMarks, DataKind::ProductSpaces,
+          DataKind::ProductZeros, DataKind::InternalSpaces, DataKind::InternalZeros}) {
         if (NameOf(kind) == name) {
             return kind;
         }
@@ -625,6 +627,13 @@ void WriteData(DataKind kind, std::size_t size, const std::filesystem::path& pat
             data = KeyThenFiller(Utf16("ProductName").substr(0, 21), marks, "\x14", size);
             break;
         }
+        case DataKind::ProductSecondMarks:
+            // The second of the marks the clean-up removes, as its zero-free text holds it,
+            // over and over: each one is looked at by the stage removing the first mark
+            // before the stage removing it.
+            data = KeyThenFiller(Utf16("ProductName").substr(0, 21), "@\x0e\x01ProductVersion5",
+                                 "\x14", size);
+            break;
         case DataKind::ProductSpaces:
             data = KeyThenFiller(Utf16("ProductName").substr(0, 21), " ", "\x14", size);
             break;

@@ -25,12 +25,14 @@ enum class DataKind {
     ResourcesWithPatterns,  // the same, with every pattern of every check spread through it
     // One version key near the start and, for all the rest of the file, what its reader must
     // walk through without a closing marker:
-    ProductMarks,    // the product key, then 16-bit ProductVersion entry heads, which the
-                     // name's clean-up removes, so that nothing of a name is ever kept
-    ProductSpaces,   // the product key, then spaces
-    ProductZeros,    // the product key and one letter, then zero bytes
-    InternalSpaces,  // the internal key, then spaces
-    InternalZeros,   // the internal key, then zero bytes
+    ProductMarks,        // the product key, then 16-bit ProductVersion entry heads, which the
+                         // name's clean-up removes, so that nothing of a name is ever kept
+    ProductSecondMarks,  // the product key, then the second of the marks the clean-up
+                         // removes ("@" 0x0E 0x01 "ProductVersion5"), in a run
+    ProductSpaces,       // the product key, then spaces
+    ProductZeros,        // the product key and one letter, then zero bytes
+    InternalSpaces,      // the internal key, then spaces
+    InternalZeros,       // the internal key, then zero bytes
 };
 
 std::string_view NameOf(DataKind kind);

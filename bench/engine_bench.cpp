@@ -158,8 +158,8 @@ void RegisterAll() {
         for (const DataKind kind :
              {DataKind::ExecutableLike, DataKind::EveryPattern, DataKind::Random,
               DataKind::HostileReaders, DataKind::Resources, DataKind::ResourcesWithPatterns,
-              DataKind::ProductMarks, DataKind::ProductSpaces, DataKind::ProductZeros,
-              DataKind::InternalSpaces, DataKind::InternalZeros}) {
+              DataKind::ProductMarks, DataKind::ProductSecondMarks, DataKind::ProductSpaces,
+              DataKind::ProductZeros, DataKind::InternalSpaces, DataKind::InternalZeros}) {
             const std::string tail = "/" + std::string(tarnovel::bench::NameOf(kind)) + "/" +
                                      tarnovel::bench::SizeName(size);
             const auto add = [&](const std::string& name, auto&& function, auto... args) {

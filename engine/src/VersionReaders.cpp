@@ -419,16 +419,26 @@ class MarkRemover final : public Stage {
         std::size_t from = 0;
         for (std::size_t at = Find(text, 0); at != std::string_view::npos; at = Find(text, from)) {
             kept_.append(text.substr(from, at - from));
-            from = at + kVersionMarkSize;
+            from = at;
             // Marks in a row, as a run of version entries holds them, are passed over
-            // without a search each. The other mark holds no "@" past its first byte, so
-            // no mark begins inside it either: it is kept and passed over as well.
+            // without a search each. Neither mark holds an "@" past its first byte, so no
+            // mark of either kind begins inside one or reaches across it: a run of the
+            // other mark is one the next stage would remove whole, and it is left out of
+            // the text as such, where handing it on would cost that stage its search.
             for (;;) {
                 if (IsMarkAt(text, from, mark_)) {
                     from += kVersionMarkSize;
                 } else if (other_ != nullptr && IsMarkAt(text, from, other_)) {
-                    kept_.append(text.substr(from, kVersionMarkSize));
-                    from += kVersionMarkSize;
+                    if (!kept_.empty() && !next_.Put(kept_)) {
+                        return false;
+                    }
+                    kept_.clear();
+                    do {
+                        from += kVersionMarkSize;
+                    } while (IsMarkAt(text, from, other_));
+                    if (!next_.Break()) {
+                        return false;
+                    }
                 } else {
                     break;
                 }
@@ -469,7 +479,8 @@ class MarkRemover final : public Stage {
                 break;
             }
             from = static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
-            if (IsMarkAt(text, from, mark_)) {
+            if (IsMarkAt(text, from, mark_) ||
+                (other_ != nullptr && IsMarkAt(text, from, other_))) {
                 return from;
             }
             ++from;

@@ -162,6 +162,10 @@ TEST(VersionReaders, EachRuleAtItsEdge) {
     while (marks.size() < 150000) {
         marks += "@\x1c\x01ProductVersion5@\x0e\x01ProductVersion5";
     }
+    std::string seconds;
+    while (seconds.size() < 150000) {
+        seconds += "@\x0e\x01ProductVersion5";
+    }
     // The same marks as 16-bit ProductVersion entry heads, both kinds in no regular order
     // and zero padding between some, as the clean-up takes whole runs of them at once.
     const auto heads = [](std::size_t size) {
@@ -213,6 +217,16 @@ TEST(VersionReaders, EachRuleAtItsEdge) {
         {"a run of heads inside a mark",
          productKey + "Hi@\x1c\x01Product" + heads(4000) + "Version5!\0,\0"s,
          "Hi@\x1c\x01ProductVersion5!", ""},
+        // Runs of the second mark alone, as long as pieces and longer: they go whole, and
+        // what stood before a run is not joined to what follows it.
+        {"runs of the second mark across piece seams",
+         productKey + "Hi" + seconds + "!" + seconds + "?\0,\0"s, "Hi!?", ""},
+        {"a run of the second mark after half of one",
+         productKey + "Hi@\x0e" + seconds + "\x01ProductVersion5!\0,\0"s,
+         "Hi@\x0e\x01ProductVersion5!", ""},
+        {"a run of the second mark after the first",
+         productKey + "Hi@\x0e@\x1c\x01ProductVersion5" + seconds + "\x01ProductVersion5!\0,\0"s,
+         "Hi@\x0e\x01ProductVersion5!", ""},
         // The first mark goes first: taking it out can make the second, which then goes too.
         {"removing one mark makes the other",
          productKey + "Hi@\x0e\x01Product@\x1c\x01ProductVersion5Version5!\0,\0"s, "Hi!", ""},
