@@ -246,7 +246,7 @@ struct FingerprintTable {
     std::array<std::array<std::uint8_t, 16>, kFingerprintLength> high{};
 };
 
-// The offset of a pattern's rarest three bytes.
+// The offset of a pattern's rarest kFingerprintLength bytes.
 constexpr std::size_t RarestOffset(std::string_view bytes) {
     std::size_t best = 0;
     double bestShare = 2;
@@ -274,7 +274,7 @@ struct Grouping {
     }
 };
 
-// Each pattern takes its rarest three bytes; patterns that take the same three share a group.
+// Each pattern takes its rarest bytes; patterns that take the same ones share a group.
 constexpr Grouping GroupByFingerprint() {
     Grouping grouping;
     for (std::size_t index = 0; index < kPatternCount; ++index) {

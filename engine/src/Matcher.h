@@ -1,6 +1,6 @@
 // The patterns of the check table compiled once into the two forms the passes search with:
-// an Aho-Corasick automaton over byte classes for the portable pass, and three-byte
-// fingerprints in eight buckets for the vector pass, which confirms each hit against the
+// an Aho-Corasick automaton over byte classes for the portable pass, and four-byte
+// fingerprints in eight buckets for the vector passes, which confirm each hit against the
 // pattern itself; and the version keys in the form the passes test for them.
 #pragma once
 
@@ -27,7 +27,7 @@ struct Automaton {
     std::vector<std::uint16_t> table;
 };
 
-// A pattern's fingerprint: three bytes at an offset into it, chosen to be rare in program
+// A pattern's fingerprint: four bytes at an offset into it, chosen to be rare in program
 // text, placed in one of eight buckets.
 struct Fingerprint {
     std::string_view pattern;
@@ -36,7 +36,13 @@ struct Fingerprint {
 };
 
 inline constexpr std::size_t kBuckets = 8;
-inline constexpr std::size_t kFingerprintLength = 3;
+// Four bytes, not three: in program text three let through six times as many positions to
+// confirm (0.66 against 0.10 a KiB), and the fourth is tested only where the first three
+// pass, so text that passes none costs no more.
+inline constexpr std::size_t kFingerprintLength = 4;
+// The fingerprint bytes a vector pass tests at every position; the others only where these
+// pass.
+inline constexpr std::size_t kTestedEverywhere = 3;
 
 // Chosen as the program compiles: the buckets view one table of every fingerprint.
 struct Fingerprints {

@@ -136,17 +136,23 @@ TARNOVEL_AVX2 void SearchBlock(const Block& block, const Fingerprints& fingerpri
     }
     const std::size_t starts = block.size - kFingerprintLength + 1;
     const std::uint8_t* bytes = block.bytes.data();
-    const __m256i low0 = Table(fingerprints.low[0]);
-    const __m256i high0 = Table(fingerprints.high[0]);
-    const __m256i low1 = Table(fingerprints.low[1]);
-    const __m256i high1 = Table(fingerprints.high[1]);
-    const __m256i low2 = Table(fingerprints.low[2]);
-    const __m256i high2 = Table(fingerprints.high[2]);
+    __m256i low[kFingerprintLength];
+    __m256i high[kFingerprintLength];
+    for (std::size_t j = 0; j < kFingerprintLength; ++j) {
+        low[j] = Table(fingerprints.low[j]);
+        high[j] = Table(fingerprints.high[j]);
+    }
     for (std::size_t at = 0; at < starts; at += 32) {
-        const __m256i hits =
-            _mm256_and_si256(_mm256_and_si256(Accepting(low0, high0, bytes + at),
-                                              Accepting(low1, high1, bytes + at + 1)),
-                             Accepting(low2, high2, bytes + at + 2));
+        __m256i hits = Accepting(low[0], high[0], bytes + at);
+        for (std::size_t j = 1; j < kTestedEverywhere; ++j) {
+            hits = _mm256_and_si256(hits, Accepting(low[j], high[j], bytes + at + j));
+        }
+        if (_mm256_testz_si256(hits, hits) != 0) {
+            continue;
+        }
+        for (std::size_t j = kTestedEverywhere; j < kFingerprintLength; ++j) {
+            hits = _mm256_and_si256(hits, Accepting(low[j], high[j], bytes + at + j));
+        }
         auto positions = ~static_cast<std::uint32_t>(
             _mm256_movemask_epi8(_mm256_cmpeq_epi8(hits, _mm256_setzero_si256())));
         if (positions == 0) {

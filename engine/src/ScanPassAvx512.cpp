@@ -85,17 +85,23 @@ TARNOVEL_AVX512 void SearchBlock(const Block& block, const Fingerprints& fingerp
     }
     const std::size_t starts = block.size - kFingerprintLength + 1;
     const std::uint8_t* bytes = block.bytes.data();
-    const __m512i low0 = Table(fingerprints.low[0]);
-    const __m512i high0 = Table(fingerprints.high[0]);
-    const __m512i low1 = Table(fingerprints.low[1]);
-    const __m512i high1 = Table(fingerprints.high[1]);
-    const __m512i low2 = Table(fingerprints.low[2]);
-    const __m512i high2 = Table(fingerprints.high[2]);
+    __m512i low[kFingerprintLength];
+    __m512i high[kFingerprintLength];
+    for (std::size_t j = 0; j < kFingerprintLength; ++j) {
+        low[j] = Table(fingerprints.low[j]);
+        high[j] = Table(fingerprints.high[j]);
+    }
     for (std::size_t at = 0; at < starts; at += 64) {
-        const __m512i hits =
-            _mm512_and_si512(_mm512_and_si512(Accepting(low0, high0, bytes + at),
-                                              Accepting(low1, high1, bytes + at + 1)),
-                             Accepting(low2, high2, bytes + at + 2));
+        __m512i hits = Accepting(low[0], high[0], bytes + at);
+        for (std::size_t j = 1; j < kTestedEverywhere; ++j) {
+            hits = _mm512_and_si512(hits, Accepting(low[j], high[j], bytes + at + j));
+        }
+        if (_mm512_test_epi8_mask(hits, hits) == 0) {
+            continue;
+        }
+        for (std::size_t j = kTestedEverywhere; j < kFingerprintLength; ++j) {
+            hits = _mm512_and_si512(hits, Accepting(low[j], high[j], bytes + at + j));
+        }
         auto positions = static_cast<std::uint64_t>(_mm512_test_epi8_mask(hits, hits));
         if (positions == 0) {
             continue;
