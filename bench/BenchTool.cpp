@@ -22,11 +22,19 @@
 //                             the content, each timed
 //   passes PATH               in one process: every pass this processor runs over the
 //                             loaded content, the quickest of seven runs each
+//   piecewise PATH PIECE      in one process, the quickest of seven runs each: the file
+//                             read whole into huge pages and then passed over, against the
+//                             fastest pass run over each piece right after it is read,
+//                             while it is still in cache (a measure only: the answers
+//                             across the pieces' seams are not joined)
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +54,7 @@ int Usage() {
     std::cerr << "usage: tarnovel_benchtool generate KIND SIZE PATH | real-pe-files | patterns |"
                  " regex-patterns | yara-rules | load-plain PATH | load-huge PATH | scan PATH |"
                  " settle BYTES | run RESULT COMMAND... | answers PATH | stages PATH |"
-                 " passes PATH\n";
+                 " passes PATH | piecewise PATH PIECE\n";
     return 2;
 }
 
@@ -143,6 +151,79 @@ int Passes(const char* path) {
         }
         std::printf("%s %.5f %s\n", std::string(pass->name).c_str(), best, answers.c_str());
     }
+    return 0;
+}
+
+// Reads the file into fresh huge pages, whole or a piece at a time, and runs the fastest
+// pass over the whole content afterwards or over each piece as soon as it is in; the
+// seconds taken, or a negative number when the file cannot be read.
+double ReadAndPass(const char* path, std::size_t piece) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info {};
+    fstat(fd, &info);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    const std::size_t mapped = (size + tarnovel::bench::kHugePage - 1) /
+                                   tarnovel::bench::kHugePage * tarnovel::bench::kHugePage +
+                               tarnovel::bench::kHugePage;
+    void* memory =
+        mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        close(fd);
+        return -1;
+    }
+    // Onto the first huge-page boundary, by pointer arithmetic on the mapping itself.
+    const auto address = reinterpret_cast<std::uintptr_t>(memory);
+    char* const buffer =
+        static_cast<char*>(memory) +
+        ((address + tarnovel::bench::kHugePage - 1) & ~(tarnovel::bench::kHugePage - 1)) - address;
+    madvise(buffer, size, MADV_HUGEPAGE);
+    const tarnovel::detail::PassRecord& pass = tarnovel::detail::FastestPass();
+    std::size_t found = 0;
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t want = piece == 0 ? size - done : std::min(piece, size - done);
+        const std::size_t got = tarnovel::bench::ReadAll(fd, buffer + done, want);
+        if (got == 0) {
+            break;
+        }
+        if (piece != 0) {
+            found += tarnovel::detail::ScanPass({buffer + done, got}, pass).answers.count();
+        }
+        done += got;
+    }
+    close(fd);
+    if (piece == 0) {
+        found += tarnovel::detail::ScanPass({buffer, done}, pass).answers.count();
+    }
+    munmap(memory, mapped);
+    const double seconds = Seconds(Clock::now() - start);
+    return found > 1000 ? seconds + 1 : seconds;  // found is used, so the passes stay
+}
+
+int Piecewise(const char* path, const char* pieceText) {
+    const std::optional<std::size_t> piece = tarnovel::bench::ParseSize(pieceText);
+    if (!piece || *piece == 0) {
+        return Usage();
+    }
+    constexpr int kRuns = 7;
+    double whole = 0;
+    double pieces = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const double a = ReadAndPass(path, 0);
+        const double b = ReadAndPass(path, *piece);
+        if (a < 0 || b < 0) {
+            std::cerr << "cannot read " << path << '\n';
+            return 1;
+        }
+        whole = run == 0 ? a : std::min(whole, a);
+        pieces = run == 0 ? b : std::min(pieces, b);
+    }
+    std::printf("whole %.5f pieces %.5f\n", whole, pieces);
     return 0;
 }
 
@@ -329,6 +410,9 @@ int Run(int argc, char** argv) {
             std::cout << "  condition:\n    any of them\n}\n";
         }
         return 0;
+    }
+    if (command == "piecewise" && argc == 4) {
+        return Piecewise(argv[2], argv[3]);
     }
     if (command == "run" && argc >= 4) {
         return RunTimed(argv[2], argv + 3);
