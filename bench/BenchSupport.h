@@ -90,7 +90,7 @@ inline int MinimalLoad(const char* path, bool huge) {
 // file of size bytes fills, as the huge-page loader does, writes every page of it and
 // frees it. Every command then finds the kernel's free memory as the one before it left it.
 // Returns false when the memory cannot be had.
-inline bool TouchAndFree(std::size_t size) {
+inline bool TouchAndFree(std::size_t size, bool hugePages = true) {
     const std::size_t mapped = (size + kHugePage - 1) / kHugePage * kHugePage + kHugePage;
     void* memory =
         mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -99,7 +99,7 @@ inline bool TouchAndFree(std::size_t size) {
     }
     auto* start = reinterpret_cast<char*>(
         (reinterpret_cast<std::uintptr_t>(memory) + kHugePage - 1) / kHugePage * kHugePage);
-    madvise(start, size, MADV_HUGEPAGE);
+    madvise(start, size, hugePages ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
     constexpr std::size_t kPage = 4096;
     for (std::size_t at = 0; at < size; at += kPage) {
         static_cast<volatile char*>(start)[at] = 1;

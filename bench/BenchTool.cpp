@@ -16,6 +16,9 @@
 //                             microseconds, its peak resident set in KiB and its status
 //   settle BYTES              takes, writes and frees as much memory as the huge-page
 //                             loader would for a file of BYTES (SIZE as generate takes it)
+//   press BYTES               the same in small pages, as a program that is not the
+//                             scan's kind takes and frees memory: what a desktop's memory
+//                             looks like after another program was busy
 //   scan PATH                 a whole scan through a view that draws nothing
 //   answers PATH              the fifteen answers and the two names the scan would show
 //   stages PATH               in one process: load, the pass, the readers, a memcpy of
@@ -51,10 +54,11 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: tarnovel_benchtool generate KIND SIZE PATH | real-pe-files | patterns |"
-                 " regex-patterns | yara-rules | load-plain PATH | load-huge PATH | scan PATH |"
-                 " settle BYTES | run RESULT COMMAND... | answers PATH | stages PATH |"
-                 " passes PATH | piecewise PATH PIECE\n";
+    std::cerr
+        << "usage: tarnovel_benchtool generate KIND SIZE PATH | real-pe-files | patterns |"
+           " regex-patterns | yara-rules | load-plain PATH | load-huge PATH | scan PATH |"
+           " settle BYTES | press BYTES | run RESULT COMMAND... | answers PATH | stages PATH |"
+           " passes PATH | piecewise PATH PIECE\n";
     return 2;
 }
 
@@ -423,13 +427,13 @@ int Run(int argc, char** argv) {
     if (command == "load-plain" || command == "load-huge") {
         return Load(argv[2], command == "load-huge");
     }
-    if (command == "settle") {
+    if (command == "settle" || command == "press") {
         const auto size = tarnovel::bench::ParseSize(argv[2]);
         if (!size) {
             std::cerr << "not a size: " << argv[2] << '\n';
             return 2;
         }
-        if (!tarnovel::bench::TouchAndFree(*size)) {
+        if (!tarnovel::bench::TouchAndFree(*size, command == "settle")) {
             std::cerr << "no memory for " << *size << " bytes\n";
             return 1;
         }
