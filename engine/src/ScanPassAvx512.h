@@ -5,8 +5,7 @@
 
 #include "ScanPass.h"
 
-// Not for 64-bit Windows: GCC there cannot align the stack for 64-byte vectors it spills.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TARNOVEL_AVX512_PASS 1
 #endif
 
