@@ -48,10 +48,13 @@
 #include "CheckTable.h"
 #include "DataGenerator.h"
 #include "FileLoader.h"
+#include "Printable.h"
 #include "ScanPass.h"
 #include "ScanPassPortable.h"
 
 namespace {
+
+using tarnovel::testing::Printable;
 
 int Usage() {
     std::cerr
@@ -60,23 +63,6 @@ int Usage() {
            " settle BYTES | press BYTES | run RESULT COMMAND... | answers PATH | stages PATH |"
            " passes PATH | piecewise PATH PIECE\n";
     return 2;
-}
-
-// A yara text string: printable bytes as they are, the rest as \xHH.
-std::string YaraString(std::string_view pattern) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (const char c : pattern) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F && b != '\\' && b != '"') {
-            out.push_back(c);
-        } else {
-            out += "\\x";
-            out.push_back(digits[b >> 4]);
-            out.push_back(digits[b & 15]);
-        }
-    }
-    return out;
 }
 
 // In place of a name the scan would not show: none, or one of more than 31 characters.
@@ -407,7 +393,7 @@ int Run(int argc, char** argv) {
             int n = 0;
             for (const std::string_view pattern : entry.patterns) {
                 if (!pattern.empty()) {
-                    std::cout << "    $p" << n++ << " = \"" << YaraString(pattern)
+                    std::cout << "    $p" << n++ << " = \"" << Printable(pattern)
                               << "\" nocase ascii wide\n";
                 }
             }

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "Generator.h"
+#include "Printable.h"
 #include "Reference.h"
 
 namespace tarnovel::fuzzing {

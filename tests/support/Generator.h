@@ -8,28 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "Printable.h"
 #include "Reference.h"
 
 namespace tarnovel::testing {
 
 using namespace std::string_literals;
 namespace reference = tarnovel::reference;
-
-inline std::string Printable(const std::string& text) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F && b != '\\') {
-            out.push_back(c);
-        } else {
-            out += "\\x";
-            out.push_back(digits[b >> 4]);
-            out.push_back(digits[b & 15]);
-        }
-    }
-    return out;
-}
 
 class Generator {
   public:
