@@ -34,7 +34,6 @@ class ScanBuffer {
     [[nodiscard]] char* Data() noexcept { return data_; }
     [[nodiscard]] std::size_t Capacity() const noexcept { return capacity_; }
     void SetSize(std::size_t size) noexcept { size_ = size; }
-    [[nodiscard]] std::size_t Size() const noexcept { return size_; }
     [[nodiscard]] std::string_view View() const noexcept { return {data_, size_}; }
 
   private:

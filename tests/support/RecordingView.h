@@ -45,17 +45,6 @@ class RecordingView final : public mReport::ReportView {
         shown.SetSubItemToolTip(column, text);
     }
 
-    // The status messages in the order they were set.
-    [[nodiscard]] std::vector<std::string> Statuses() const {
-        std::vector<std::string> result;
-        for (const std::string& call : calls) {
-            if (call.rfind("SetStatus|", 0) == 0) {
-                result.push_back(call.substr(10));
-            }
-        }
-        return result;
-    }
-
   private:
     void Add(std::string_view name, std::initializer_list<std::string_view> args) {
         std::string line(name);
