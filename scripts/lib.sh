@@ -50,9 +50,9 @@ else
     TARNOVEL_LINT_PACKAGES=()
 fi
 
-# Packages for the window tests that need a window manager's frames: a virtual X server
-# and openbox.
-TARNOVEL_WINDOW_MANAGER_PACKAGES=(xvfb xauth openbox)
+# Packages for the window tests that need a window manager's frames: a virtual X server,
+# openbox, and xdotool to read the titles it shows.
+TARNOVEL_WINDOW_MANAGER_PACKAGES=(xvfb xauth openbox xdotool)
 
 # Packages for the screen-reader test: a D-Bus session with an AT-SPI bus, and Python's
 # AT-SPI client, which reads the windows as a screen reader does.

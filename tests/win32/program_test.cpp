@@ -262,10 +262,14 @@ void ExpectCommonControls6(const std::wstring& path) {
 // A program started for the test, ended by the test at the latest when it goes.
 class StartedProgram {
   public:
-    explicit StartedProgram(const std::wstring& path) {
+    // The program, with arguments after its name where they are given.
+    explicit StartedProgram(const std::wstring& path, const std::wstring& arguments = {}) {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         std::wstring commandLine = L"\"" + path + L"\"";
+        if (!arguments.empty()) {
+            commandLine += L" " + arguments;
+        }
         started_ = ::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
                                     nullptr, nullptr, &startup, &process_) != FALSE;
     }
@@ -328,6 +332,25 @@ TEST(Program, RunsWithVersion6OfTheCommonControlsFromTheSideBySideStore) {
     ExpectCommonControls6(loaded);
 
     // Closed as its close box would, the program ends by itself.
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_EQ(::WaitForSingleObject(program.Process(), 10000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    ::GetExitCodeProcess(program.Process(), &exitCode);
+    EXPECT_EQ(exitCode, 0U);
+}
+
+// The program takes no command line: a file that Explorer's "Open with" hands it, or any
+// other argument, is ignored, and the window shows as without them, its box empty.
+TEST(Program, IgnoresItsArguments) {
+    const StartedProgram program(
+        ProgramPath(), L"\"C:\\windows\\notepad.exe\" -platform nosuchplatform -qwindowtitle X");
+    ASSERT_TRUE(program.Started()) << "CreateProcess failed: " << ::GetLastError();
+    HWND window = program.WaitForWindow(Win32Forms::Widen(forms::Form1::kForm.caption), 30000);
+    ASSERT_NE(window, nullptr) << "the program's window did not show";
+    // The path box: the first edit control of the window.
+    HWND box = ::FindWindowExW(window, nullptr, L"Edit", nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Win32Forms::WindowText(box), L"");
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     ASSERT_EQ(::WaitForSingleObject(program.Process(), 10000), WAIT_OBJECT_0);
     DWORD exitCode = 1;
