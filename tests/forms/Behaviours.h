@@ -93,6 +93,12 @@ inline void WriteScanRows(mReport::ReportView& view) {
     }
 }
 
+// Captions with access keys, as a scratch label shows them: a label that names no control
+// draws its caption's access key as one that names a control does (the "&" hidden, the
+// letter marked as the toolkit marks access keys, "&&" an ampersand).
+inline constexpr std::string_view kAccessKeyCaptions[] = {"&Scratch", "Scr&atch", "&&Scratch",
+                                                          "Scratch && &more"};
+
 struct Expect {
     Shown shown = Shown::Nothing;
     // Afterwards (once a menu or menu mode has been left with Esc): the active window, the

@@ -12,7 +12,10 @@
 #include <memory>
 #include <string>
 
+#include "Behaviours.h"
 #include "Form1.h"
+#include "FormWidgets.h"
+#include "FormsQt.h"
 #include "WindowTestSupport.h"
 #include "tarnovel/forms/frminfo.h"
 
@@ -35,6 +38,7 @@ class FrminfoTest : public QObject {
     void eachClickOnTheAddressOpensIt();
     void aReopenedDialogShowsTheSameContent_data();
     void aReopenedDialogShowsTheSameContent();
+    void accessKeysAreDrawnAsWhereTheLabelNamesAControl();
 
   private:
     frminfo* Open() {
@@ -273,6 +277,43 @@ void FrminfoTest::aReopenedDialogShowsTheSameContent() {
     QCOMPARE(content(), before);
     QTest::mouseClick(Control<QLabel>("Label7"), Qt::LeftButton);
     QCOMPARE(opened.size(), std::size_t{1});
+}
+
+// A scratch form: a label that names no control and one that names a box, with the same
+// caption, in the same font and box. Qt marks the access key only of a label that has a
+// buddy, and draws the other's "&" as text.
+void FrminfoTest::accessKeysAreDrawnAsWhereTheLabelNamesAControl() {
+    for (const std::string_view caption : tarnovel::behaviours::kAccessKeyCaptions) {
+        const QByteArray shown(caption.data(), static_cast<qsizetype>(caption.size()));
+        const forms::Control box{
+            .name = "Box", .kind = forms::ControlKind::TextBox, .box = {0, 600, 1500, 255}};
+        const forms::Control alone{.name = "Alone",
+                                   .kind = forms::ControlKind::Label,
+                                   .caption = caption,
+                                   .box = {0, 0, 1500, 255}};
+        const forms::Control naming{.name = "Naming",
+                                    .kind = forms::ControlKind::Label,
+                                    .caption = caption,
+                                    .box = {0, 300, 1500, 255},
+                                    .names = &box};
+        const forms::Control* const controls[] = {&alone, &naming, &box};
+        const forms::Control* const tabOrder[] = {&box};
+        const forms::Form form{.name = "Scratch",
+                               .caption = "Scratch",
+                               .clientWidth = 1500,
+                               .clientHeight = 900,
+                               .font = &forms::kFormFont,
+                               .controls = controls,
+                               .tabOrder = tabOrder};
+        QWidget client;
+        client.setFont(FormsQt::Font(forms::kFormFont));
+        FormsQt::BuildControls(&client, form, nullptr);
+        const QImage drawnAlone =
+            client.findChild<QLabel*>(QStringLiteral("Alone"))->grab().toImage();
+        const QImage drawnNaming =
+            client.findChild<QLabel*>(QStringLiteral("Naming"))->grab().toImage();
+        QVERIFY2(drawnAlone == drawnNaming, shown.constData());
+    }
 }
 
 QTEST_MAIN(FrminfoTest)

@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "Behaviours.h"
 #include "Form1.h"
 #include "frminfo.h"
 #include "tarnovel/forms/Twips.h"
@@ -212,6 +215,72 @@ TEST_F(Accessibility, TheAddressIsALinkWhoseDefaultActionOpensIt) {
         ::DispatchMessageW(&message);
     }
     EXPECT_EQ(opened, std::vector<std::string>{TARNOVEL_TEST_WEBSITE});
+}
+
+// A window's picture as it draws itself, row by row in 32-bit pixels.
+std::vector<std::uint32_t> Picture(HWND window) {
+    RECT size{};
+    ::GetClientRect(window, &size);
+    HDC screen = ::GetDC(window);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, size.right, size.bottom);
+    const HGDIOBJ old = ::SelectObject(dc, bitmap);
+    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                   PRF_CLIENT | PRF_ERASEBKGND);
+    ::SelectObject(dc, old);
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = size.right;
+    format.bmiHeader.biHeight = -size.bottom;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.right) *
+                                      static_cast<std::size_t>(size.bottom));
+    ::GetDIBits(dc, bitmap, 0, static_cast<UINT>(size.bottom), pixels.data(), &format,
+                DIB_RGB_COLORS);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::ReleaseDC(window, screen);
+    return pixels;
+}
+
+// A scratch form: a label that names no control and one that names a box, with the same
+// caption, in the same font and box, draw its access key alike.
+TEST_F(Accessibility, AccessKeysAreDrawnAsWhereTheLabelNamesAControl) {
+    for (const std::string_view caption : tarnovel::behaviours::kAccessKeyCaptions) {
+        SCOPED_TRACE(std::string(caption));
+        const forms::Control box{
+            .name = "Box", .kind = forms::ControlKind::TextBox, .box = {0, 600, 1500, 255}};
+        const forms::Control alone{.name = "Alone",
+                                   .kind = forms::ControlKind::Label,
+                                   .caption = caption,
+                                   .box = {0, 0, 1500, 255}};
+        const forms::Control naming{.name = "Naming",
+                                    .kind = forms::ControlKind::Label,
+                                    .caption = caption,
+                                    .box = {0, 300, 1500, 255},
+                                    .names = &box};
+        const forms::Control* const controls[] = {&alone, &naming, &box};
+        const forms::Control* const tabOrder[] = {&box};
+        const forms::Form form{.name = "Scratch",
+                               .caption = "Scratch",
+                               .clientWidth = 1500,
+                               .clientHeight = 900,
+                               .font = &forms::kFormFont,
+                               .controls = controls,
+                               .tabOrder = tabOrder};
+        HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
+                                        nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(window, nullptr);
+        {
+            const Win32Forms::FormControls made(window, form, ::GetDpiForWindow(window));
+            const std::vector<std::uint32_t> drawnAlone = Picture(made[alone]);
+            EXPECT_FALSE(drawnAlone.empty());
+            EXPECT_TRUE(drawnAlone == Picture(made[naming]));
+        }
+        ::DestroyWindow(window);
+    }
 }
 
 // The label that names the path box lies above it in the z-order, as readers look for it,

@@ -117,6 +117,29 @@ ReadableLabel::ReadableLabel(const QString& text, QWidget* parent) : QLabel(text
     static_cast<void>(installed);
 }
 
+// As QLabel draws plain text with a buddy.
+void ReadableLabel::paintEvent(QPaintEvent* event) {
+    if (buddy() != nullptr || textFormat() == Qt::RichText || !text().contains(QLatin1Char('&'))) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    QStyleOption option;
+    option.initFrom(this);
+    int flags = static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())) |
+                Qt::TextShowMnemonic;
+    if (wordWrap()) {
+        flags |= Qt::TextWordWrap;
+    }
+    if (style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this) == 0) {
+        flags |= Qt::TextHideMnemonic;
+    }
+    style()->drawItemText(&painter,
+                          contentsRect().adjusted(margin(), margin(), -margin(), -margin()), flags,
+                          option.palette, isEnabled(), text(), foregroundRole());
+}
+
 LinkLabel::LinkLabel(const QString& text, QWidget* parent) : ReadableLabel(text, parent) {
     // Tab reaches it; a click opens it without taking the focus, as a web link does.
     setFocusPolicy(Qt::TabFocus);

@@ -5,11 +5,16 @@
 
 #include <QLabel>
 
+// Its caption's access key is drawn as Qt draws a buddy's, whether or not it names a control:
+// Qt marks the key of a label with a buddy only, and prints the other's "&".
 class ReadableLabel : public QLabel {
     Q_OBJECT
 
   public:
     explicit ReadableLabel(const QString& text, QWidget* parent);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // LinkLabel: a label that is a link. A click opens it; Tab brings the focus to it, which its
