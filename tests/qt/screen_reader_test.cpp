@@ -6,14 +6,18 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Form1.h"
+#include "tarnovel/forms/Form1.h"
 #include "tarnovel/forms/frminfo.h"
 
 namespace {
@@ -91,6 +95,102 @@ QList<Heard> ChildrenOf(const QJsonObject& node) {
     return heard;
 }
 
+// What a reader calls each of the description's roles.
+QString RoleHeard(forms::AccessibleRole role) {
+    using forms::AccessibleRole;
+    switch (role) {
+        case AccessibleRole::Grouping:
+            return QStringLiteral("panel");
+        case AccessibleRole::StaticText:
+            return QStringLiteral("label");
+        case AccessibleRole::EditableText:
+            return QStringLiteral("text");
+        case AccessibleRole::PushButton:
+            return QStringLiteral("push button");
+        case AccessibleRole::List:
+            return QStringLiteral("list");
+        case AccessibleRole::StatusBar:
+            return QStringLiteral("status bar");
+        case AccessibleRole::Graphic:
+            return QStringLiteral("image");
+        case AccessibleRole::Separator:
+            return QStringLiteral("separator");
+        case AccessibleRole::Link:
+            return QStringLiteral("link");
+    }
+    return {};
+}
+
+// The objects a reader finds for a window's controls, depth first, which is the order of
+// the description: the menus left out, and what a list or a status bar holds, and the
+// filler Qt puts round a main window's controls.
+void ControlsHeard(const QJsonObject& node, QList<QJsonObject>& found) {
+    for (const QJsonValue value : node.value(QStringLiteral("children")).toArray()) {
+        const QJsonObject child = value.toObject();
+        const QString role = child.value(QStringLiteral("role")).toString();
+        if (role == QStringLiteral("menu bar")) {
+            continue;
+        }
+        if (role != QStringLiteral("filler")) {
+            found.append(child);
+        }
+        if (role != QStringLiteral("list") && role != QStringLiteral("tree") &&
+            role != QStringLiteral("status bar")) {
+            ControlsHeard(child, found);
+        }
+    }
+}
+
+// Whether the object has a relation of the type to an object of the name.
+bool Related(const QJsonObject& node, const QString& type, const QString& name) {
+    for (const QJsonValue relation : node.value(QStringLiteral("relations")).toArray()) {
+        if (relation[QStringLiteral("type")].toString() == type &&
+            relation[QStringLiteral("targets")].toArray().contains(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A reader's listener to events of this process, started and listening; stop() ends it and
+// gives what it heard, one object a line.
+class Listener {
+  public:
+    explicit Listener(const QStringList& events) {
+        process_.start(QStringLiteral(TARNOVEL_ATSPI_LISTEN),
+                       QStringList{QString::number(QCoreApplication::applicationPid())} + events);
+        listening_ =
+            QTest::qWaitFor(
+                [this] {
+                    return process_.canReadLine() || process_.state() == QProcess::NotRunning;
+                },
+                30000) &&
+            process_.readLine().trimmed() == "listening";
+    }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+    ~Listener() { Stop(); }
+
+    [[nodiscard]] bool Listening() const { return listening_; }
+    // What came until now, after the events in flight have had a moment to arrive.
+    QList<QJsonObject> Stop() {
+        QTest::qWait(500);
+        process_.terminate();
+        process_.waitForFinished(5000);
+        QList<QJsonObject> heard;
+        for (const QByteArray& line : process_.readAllStandardOutput().split('\n')) {
+            if (!line.isEmpty()) {
+                heard.append(QJsonDocument::fromJson(line).object());
+            }
+        }
+        return heard;
+    }
+
+  private:
+    QProcess process_;
+    bool listening_ = false;
+};
+
 }  // namespace
 
 class ScreenReaderTest : public QObject {
@@ -101,6 +201,9 @@ class ScreenReaderTest : public QObject {
     void theStatusBarReadsAsItsWholeLine_data();
     void theStatusBarReadsAsItsWholeLine();
     void theInformationDialogIsADialogAndItsLabelsReadAsTheirText();
+    void everyControlReadsWithTheDescriptionsRoleAndLabels_data();
+    void everyControlReadsWithTheDescriptionsRoleAndLabels();
+    void theListsRowsReadAsTheirOptionAndStatus();
 };
 
 void ScreenReaderTest::initTestCase() {
@@ -158,7 +261,7 @@ void ScreenReaderTest::theInformationDialogIsADialogAndItsLabelsReadAsTheirText(
     const QList<Heard> expected = {
         {QStringLiteral("image"), QStringLiteral("Tarnovel"), std::nullopt},
         Label(QStringLiteral("Tarnovel")),
-        {QStringLiteral("frame"), QString(), std::nullopt},  // the rule below the name
+        {QStringLiteral("separator"), QString(), std::nullopt},  // the rule below the name
         Label(QStringLiteral("File Name:")),
         Label(QStringLiteral("Tarnovel")),
         Label(QStringLiteral("Version:")),
@@ -169,17 +272,14 @@ void ScreenReaderTest::theInformationDialogIsADialogAndItsLabelsReadAsTheirText(
         // A link, whose first action opens it.
         {QStringLiteral("link"), QStringLiteral(TARNOVEL_TEST_WEBSITE),
          QStringLiteral(TARNOVEL_TEST_WEBSITE), kPressable},
-        {QStringLiteral("frame"), QString(), std::nullopt},
+        {QStringLiteral("separator"), QString(), std::nullopt},
         {QStringLiteral("push button"), QStringLiteral("Ok"), std::nullopt, kPressable},
     };
-    // Debian 13 names two roles otherwise than Debian 12: a rule is a "panel" there (Qt 6.8)
-    // where it was a "frame", and a push button a "button" (its AT-SPI). To a reader they
-    // are the same objects, so each is heard by its older name.
+    // Debian 13 names a push button a "button" (its AT-SPI), where Debian 12 says "push
+    // button". To a reader they are the same objects, so each is heard by its older name.
     QList<Heard> heard = ChildrenOf(dialog);
     for (Heard& child : heard) {
-        if (child.role == QStringLiteral("panel") && child.name.isEmpty() && !child.text) {
-            child.role = QStringLiteral("frame");
-        } else if (child.role == QStringLiteral("button")) {
+        if (child.role == QStringLiteral("button")) {
             child.role = QStringLiteral("push button");
         }
     }
@@ -188,6 +288,112 @@ void ScreenReaderTest::theInformationDialogIsADialogAndItsLabelsReadAsTheirText(
     // The link's action, done from the reader's side, opens the address.
     QVERIFY(ReadTree({QStringLiteral("--act"), QStringLiteral(TARNOVEL_TEST_WEBSITE)}));
     QTRY_COMPARE(opened, std::vector<std::string>{TARNOVEL_TEST_WEBSITE});
+}
+
+void ScreenReaderTest::everyControlReadsWithTheDescriptionsRoleAndLabels_data() {
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("Form1") << false;
+    QTest::newRow("frminfo") << true;
+}
+
+// Each control of the description as a reader hears it, walked in the description's order:
+// its role, and for a label that names a control, the label's relation to it (label for)
+// and the control's back (labelled by), never the other way round.
+void ScreenReaderTest::everyControlReadsWithTheDescriptionsRoleAndLabels() {
+    QFETCH(bool, dialog);
+    Form1 form;
+    form.SetShellOpen([](std::string_view) {});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (dialog) {
+        form.findChild<QAction*>(QStringLiteral("Information"))->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(form.InformationDialog()));
+    }
+    const forms::Form& description = dialog ? forms::frminfo::kForm : forms::Form1::kForm;
+    const std::optional<QJsonObject> tree = ReadTree();
+    QVERIFY(tree.has_value());
+    const QJsonObject window =
+        Find(*tree, dialog ? QStringLiteral("dialog") : QStringLiteral("frame"));
+    QList<QJsonObject> heard;
+    ControlsHeard(window, heard);
+    QCOMPARE(heard.size(), static_cast<qsizetype>(description.controls.size()));
+    const auto nodeOf = [&](const forms::Control* control) {
+        const auto at =
+            std::find(description.controls.begin(), description.controls.end(), control);
+        return heard[static_cast<qsizetype>(at - description.controls.begin())];
+    };
+    for (const forms::Control* control : description.controls) {
+        const QJsonObject node = nodeOf(control);
+        const QString name = node.value(QStringLiteral("name")).toString();
+        const QByteArray where =
+            QByteArray(control->name.data(), static_cast<qsizetype>(control->name.size())) + " \"" +
+            name.toUtf8() + "\"";
+        QString role = node.value(QStringLiteral("role")).toString();
+        if (role == QStringLiteral("button")) {
+            role = QStringLiteral("push button");  // Debian 13's AT-SPI name of the same role
+        }
+        QVERIFY2(role == RoleHeard(forms::RoleOf(*control)),
+                 (where + " is heard as " + role.toUtf8()).constData());
+        if (control->names != nullptr) {
+            const QJsonObject named = nodeOf(control->names);
+            const QString namedName = named.value(QStringLiteral("name")).toString();
+            QVERIFY2(Related(node, QStringLiteral("label-for"), namedName), where.constData());
+            QVERIFY2(!Related(node, QStringLiteral("labelled-by"), namedName), where.constData());
+            QVERIFY2(Related(named, QStringLiteral("labelled-by"), name), where.constData());
+            QVERIFY2(!Related(named, QStringLiteral("label-for"), name), where.constData());
+        }
+    }
+}
+
+// The list is a list in which several rows may be selected; each row a list item read as
+// its option and its status, and the row that takes the focus is the focused object.
+void ScreenReaderTest::theListsRowsReadAsTheirOptionAndStatus() {
+    Form1 form;
+    form.SetShellOpen([](std::string_view) {});
+    form.SetScanner([](std::string_view, mReport::ReportView& view) {
+        view.ClearRows();
+        for (const auto& [key, status] : {std::pair{"UPX", "Yes"}, std::pair{"ASPACK", "No"}}) {
+            mReport::ReportRow row;
+            row.Key = key;
+            row.OptionText = key;
+            row.StatusText = status;
+            mReport::WriteRow(view, row);
+        }
+    });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("a.exe"));
+    form.findChild<QAction*>(QStringLiteral("scan"))->trigger();
+
+    Listener listener({QStringLiteral("object:state-changed:focused")});
+    QVERIFY(listener.Listening());
+    auto* listView = form.findChild<QWidget*>(QStringLiteral("ListView1"));
+    listView->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), listView);
+    QTest::keyClick(listView, Qt::Key_Down);
+    QList<QJsonObject> focused;
+    for (const QJsonObject& event : listener.Stop()) {
+        if (event.value(QStringLiteral("detail1")).toInt() == 1) {
+            focused.append(event);
+        }
+    }
+    QVERIFY(!focused.isEmpty());
+    QCOMPARE(HeardOf(focused.back()).role, QStringLiteral("list item"));
+    QCOMPARE(HeardOf(focused.back()).name, QStringLiteral("UPX, Yes"));
+    for (const QJsonObject& event : focused) {
+        QVERIFY2(!HeardOf(event).name.isEmpty(), qPrintable(HeardOf(event).role));
+    }
+
+    const std::optional<QJsonObject> tree = ReadTree();
+    QVERIFY(tree.has_value());
+    const QJsonObject list = Find(*tree, QStringLiteral("list"));
+    QVERIFY(
+        list.value(QStringLiteral("states")).toArray().contains(QStringLiteral("multiselectable")));
+    QCOMPARE(ChildrenOf(list),
+             (QList<Heard>{
+                 {QStringLiteral("list item"), QStringLiteral("ASPACK, No"), std::nullopt},
+                 {QStringLiteral("list item"), QStringLiteral("UPX, Yes"), std::nullopt},
+             }));
 }
 
 QTEST_MAIN(ScreenReaderTest)

@@ -1,5 +1,7 @@
 #include "FormWidgets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -12,6 +14,25 @@
 
 #include "FormsQt.h"
 #include "ReadableLabel.h"
+#include "ReportList.h"
+
+namespace {
+
+QAccessibleInterface* RuleFactory(const QString& /*className*/, QObject* object) {
+    if (auto* rule = qobject_cast<Rule*>(object)) {
+        return new QAccessibleWidget(rule, QAccessible::Separator);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Rule::Rule(QWidget* parent) : QFrame(parent) {
+    static const bool installed = (QAccessible::installFactory(RuleFactory), true);
+    static_cast<void>(installed);
+    setFrameShape(QFrame::HLine);
+    setFrameShadow(QFrame::Sunken);
+}
 
 namespace FormsQt {
 
@@ -50,7 +71,7 @@ QWidget* Make(QWidget* parent, const forms::Control& control, QStatusBar* status
             return button;
         }
         case forms::ControlKind::ListView: {
-            auto* list = new QTreeWidget(parent);
+            auto* list = new ReportList(parent);
             QStringList headers;
             for (const forms::Column& column : control.columns) {
                 headers.append(Text(column.caption));
@@ -78,12 +99,8 @@ QWidget* Make(QWidget* parent, const forms::Control& control, QStatusBar* status
             statusBar->setSizeGripEnabled(false);
             statusBar->setFixedHeight(Rect(control.box).height());
             return statusBar;
-        case forms::ControlKind::Line: {
-            auto* rule = new QFrame(parent);
-            rule->setFrameShape(QFrame::HLine);
-            rule->setFrameShadow(QFrame::Sunken);
-            return rule;
-        }
+        case forms::ControlKind::Line:
+            return new Rule(parent);
     }
     return nullptr;
 }

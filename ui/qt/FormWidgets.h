@@ -1,10 +1,21 @@
 // A form's controls made as Qt widgets, by one walk over its description.
 #pragma once
 
+#include <QFrame>
+
 #include "tarnovel/forms/Description.h"
 
 class QStatusBar;
 class QWidget;
+
+// A line of a form: a sunken rule, which screen readers hear as a separator rather than as
+// an unnamed frame.
+class Rule : public QFrame {
+    Q_OBJECT
+
+  public:
+    explicit Rule(QWidget* parent);
+};
 
 namespace FormsQt {
 

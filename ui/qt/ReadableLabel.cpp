@@ -65,9 +65,11 @@ class ReadableLabelAccessible : public QAccessibleWidget, public QAccessibleText
     [[nodiscard]] QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
         QAccessible::Relation match) const override {
         auto related = QAccessibleWidget::relations(match);
-        if (match.testFlag(QAccessible::Label) && Label()->buddy() != nullptr) {
+        // Each pair says what this label is to the other object: its label (Labelled, which
+        // AT-SPI reads as "label for"). Label would say the buddy labels the label.
+        if (match.testFlag(QAccessible::Labelled) && Label()->buddy() != nullptr) {
             related.append(
-                {QAccessible::queryAccessibleInterface(Label()->buddy()), QAccessible::Label});
+                {QAccessible::queryAccessibleInterface(Label()->buddy()), QAccessible::Labelled});
         }
         return related;
     }
