@@ -18,8 +18,10 @@ inline std::size_t InStr(std::size_t start, const std::string& text, const std::
     if (part.empty()) {
         return start <= text.size() + 1 ? start : 0;
     }
+    // The first byte alone first: the fuzz targets run this over every input, and a
+    // compare call at every position, each one traced by the fuzzer, was most of their time.
     for (std::size_t i = start; i + part.size() <= text.size() + 1; ++i) {
-        if (text.compare(i - 1, part.size(), part) == 0) {
+        if (text[i - 1] == part.front() && text.compare(i - 1, part.size(), part) == 0) {
             return i;
         }
     }
