@@ -54,6 +54,7 @@
 
 namespace {
 
+using tarnovel::testing::ByteCode;
 using tarnovel::testing::Printable;
 
 int Usage() {
@@ -359,17 +360,13 @@ int Run(int argc, char** argv) {
         return 0;
     }
     if (command == "regex-patterns" && argc == 2) {
-        static const char* digits = "0123456789ABCDEF";
         for (const auto& entry : tarnovel::detail::kChecks) {
             for (const std::string_view pattern : entry.patterns) {
                 std::string line;
                 for (const char c : pattern) {
                     const auto b = static_cast<unsigned char>(c);
                     if (b >= 0x80 || b < 0x20) {
-                        line += "(?-u:\\x";
-                        line.push_back(digits[b >> 4]);
-                        line.push_back(digits[b & 15]);
-                        line += ")";
+                        line += "(?-u:" + ByteCode(b) + ")";
                     } else {
                         if (std::string_view("\\.+*?()|[]{}^$#&-~").find(c) !=
                             std::string_view::npos) {

@@ -32,48 +32,39 @@
 #include "CheckTable.h"
 #include "DataGenerator.h"
 #include "FileLoader.h"
+#include "Printable.h"
 #include "tarnovel/mFileScan.h"
 
 namespace {
 
 using tarnovel::detail::kChecks;
+using tarnovel::testing::ByteCode;
 
 // One pattern byte as a caseless expression matches it: a small letter or digit as itself
 // (the caseless flag adds the capital), 0xFF also as 0x9F, which the scan lowers onto it,
 // and every other byte by its code.
 std::string ByteExpression(unsigned char byte) {
-    static const char* digits = "0123456789abcdef";
-    const auto code = [&](unsigned char b) {
-        return std::string{'\\', 'x', digits[b >> 4], digits[b & 15]};
-    };
     if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')) {
         return std::string(1, static_cast<char>(byte));
     }
     for (unsigned other = 0; other < 256; ++other) {
         const auto b = static_cast<unsigned char>(other);
         if (b != byte && tarnovel::detail::LowerByte(b) == byte) {
-            return "[" + code(byte) + code(b) + "]";
+            return "[" + ByteCode(byte) + ByteCode(b) + "]";
         }
     }
-    return code(byte);
+    return ByteCode(byte);
 }
 
 // Any run of the bytes normalisation drops, which may stand between two pattern bytes.
 std::string DroppedRun() {
     std::string run = "[";
-    static const char* digits = "0123456789abcdef";
     for (unsigned b = 0; b < 256; ++b) {
         if (tarnovel::detail::IsDroppedByte(static_cast<unsigned char>(b))) {
-            run += std::string{'\\', 'x', digits[b >> 4], digits[b & 15]};
+            run += ByteCode(static_cast<unsigned char>(b));
         }
     }
     return run + "]*";
-}
-
-// A pattern byte as a literal of text already lowered: by its code.
-std::string CodeOf(unsigned char byte) {
-    static const char* digits = "0123456789abcdef";
-    return std::string{'\\', 'x', digits[byte >> 4], digits[byte & 15]};
 }
 
 // The fifteen expressions: with squeezed, each check's patterns as plain literals for text
@@ -91,7 +82,7 @@ std::vector<std::string> Expressions(bool squeezed = false) {
             for (std::size_t i = 0; i < pattern.size(); ++i) {
                 const auto byte = static_cast<unsigned char>(pattern[i]);
                 expression +=
-                    (i == 0 ? "" : between) + (squeezed ? CodeOf(byte) : ByteExpression(byte));
+                    (i == 0 ? "" : between) + (squeezed ? ByteCode(byte) : ByteExpression(byte));
             }
         }
         expressions.push_back(expression + ")");

@@ -2,8 +2,12 @@
 
 namespace tarnovel::testing {
 
-std::string Printable(std::string_view bytes) {
+std::string ByteCode(unsigned char byte) {
     static constexpr std::string_view kDigits = "0123456789abcdef";
+    return {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 15]};
+}
+
+std::string Printable(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (const char c : bytes) {
@@ -11,9 +15,7 @@ std::string Printable(std::string_view bytes) {
         if (b >= 0x20 && b < 0x7F && b != '\\' && b != '"') {
             out.push_back(c);
         } else {
-            out += "\\x";
-            out.push_back(kDigits[b >> 4]);
-            out.push_back(kDigits[b & 15]);
+            out += ByteCode(b);
         }
     }
     return out;

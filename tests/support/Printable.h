@@ -11,4 +11,8 @@ namespace tarnovel::testing {
 
 std::string Printable(std::string_view bytes);
 
+// One byte by its code, \xhh, as Printable writes the bytes it escapes and as regular
+// expressions take any byte.
+std::string ByteCode(unsigned char byte);
+
 }  // namespace tarnovel::testing
