@@ -118,6 +118,9 @@ ReportList::ReportList(QWidget* parent) : QTreeWidget(parent) {
 }
 
 ReportList::~ReportList() {
+    // QTreeWidget's destructor empties the model, which signals rows removed to an object
+    // that is no longer a ReportList: cut the connections while it still is one.
+    disconnect(model(), nullptr, this, nullptr);
     ForgetRows();
 }
 
