@@ -124,7 +124,7 @@ QByteArray ChosenFile(const QString& chosen) {
                 longer.append(folder + part.toUtf8());
                 continue;
             }
-            for (const QByteArray& entry : EntriesShownAs(path, part)) {
+            for (const QByteArray& entry : EntriesShownAs(folder, part)) {
                 longer.append(folder + entry);
             }
         }
