@@ -98,6 +98,9 @@ struct LoaderSeams {
     // Called in place of each read of the file on POSIX systems, with read's arguments and
     // result.
     std::ptrdiff_t (*read)(int fd, void* buffer, std::size_t count) = nullptr;
+    // The same on Windows, in place of each ReadFile, with the file's handle: the bytes read,
+    // or -1 for a failure, whose reason GetLastError then gives.
+    std::ptrdiff_t (*readHandle)(void* file, void* buffer, std::size_t count) = nullptr;
     // Called with the path after its type is known and before it is opened.
     void (*beforeOpen)(const char* path) = nullptr;
     // A folder read in place of / for what the system says about its memory

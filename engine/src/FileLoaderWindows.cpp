@@ -114,6 +114,13 @@ std::string FolderReason() {
 }
 
 ReadOutcome ReadSome(void* file, char* buffer, std::size_t count) {
+    if (loaderSeams.readHandle != nullptr) {
+        const std::ptrdiff_t read = loaderSeams.readHandle(file, buffer, count);
+        if (read < 0) {
+            return {0, SystemReason(GetLastError())};
+        }
+        return {static_cast<std::size_t>(read), std::nullopt};
+    }
     DWORD got = 0;
     if (!ReadFile(static_cast<HANDLE>(file), buffer, static_cast<DWORD>(count), &got, nullptr)) {
         return {0, SystemReason(GetLastError())};

@@ -267,6 +267,87 @@ TEST(Windows, FileHeldOpenByAWriterIsRead) {
     CloseHandle(writer);
 }
 
+// The file is changed through a handle of its own, as another program would, while the
+// scan is part-way through it: the read seam reads the real file a MiB at a time and makes
+// the change after the first MiB. What the scan then read is neither the old file nor the
+// new one, so it ends with a named failure, never with a report.
+struct Rewrite {
+    std::wstring path;
+    void (*change)(HANDLE file) = nullptr;
+    int reads = 0;
+};
+Rewrite rewrite;
+
+void WriteAll(HANDLE file, const std::string& bytes) {
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    ASSERT_EQ(written, bytes.size());
+}
+
+std::ptrdiff_t ReadWhileAnotherWrites(void* file, void* buffer, std::size_t count) {
+    DWORD got = 0;
+    if (!ReadFile(static_cast<HANDLE>(file), buffer,
+                  static_cast<DWORD>(std::min<std::size_t>(count, std::size_t{1} << 20)), &got,
+                  nullptr)) {
+        return -1;
+    }
+    if (++rewrite.reads == 1) {
+        HANDLE writer = CreateFileW(rewrite.path.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(writer, INVALID_HANDLE_VALUE) << GetLastError();
+        rewrite.change(writer);
+        CloseHandle(writer);
+    }
+    return static_cast<std::ptrdiff_t>(got);
+}
+
+TEST(Windows, FileChangedWhileItIsRead) {
+    constexpr LONG kMiB = LONG{1} << 20;
+    // Clean in its first MiB, so that a report of what the scan read first tells.
+    const std::string old = std::string(8 * kMiB, 'a') + "MSINET";
+    struct Case {
+        const char* name;
+        void (*change)(HANDLE file);
+    };
+    const Case cases[] = {
+        {"emptied, then a shorter file written",
+         [](HANDLE file) {
+             SetEndOfFile(file);
+             WriteAll(file, "UPX!" + std::string(kMiB, 'b'));
+         }},
+        {"its start written over in place",
+         [](HANDLE file) {
+             // A moment first, so that the write time cannot be the one of the open.
+             Sleep(20);
+             WriteAll(file, "UPX!");
+         }},
+        {"lengthened",
+         [](HANDLE file) {
+             SetFilePointer(file, 0, nullptr, FILE_END);
+             WriteAll(file, "UPX!");
+         }},
+        {"cut short",
+         [](HANDLE file) {
+             SetFilePointer(file, 4 * kMiB, nullptr, FILE_BEGIN);
+             SetEndOfFile(file);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto path = dir.Write("rewritten.exe", old);
+        rewrite = Rewrite{path.wstring(), c.change, 0};
+        tarnovel::detail::loaderSeams.readHandle = ReadWhileAnotherWrites;
+        EXPECT_EQ(Scan(Utf8(path)),
+                  (std::vector<std::string>{"SetStatus|Loading Program Into Temp",
+                                            "SetStatus|Unable To Read File: File Changed While "
+                                            "Reading"}));
+        tarnovel::detail::loaderSeams.readHandle = nullptr;
+        EXPECT_GE(rewrite.reads, 2);
+    }
+}
+
 // Where TARNOVEL_TEST_LANGUAGE names a language (scripts/test-windows runs the failure
 // tests in French and Japanese), the user's language is that one, and the system's words
 // in it are not the English ones, so that the failures above were read in it.
