@@ -1,5 +1,7 @@
 // The main window, driven through its menu and its button as a user would, with the file
 // dialog and the scan behind their seams where a test must see what they were given.
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QAccessible>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
+
 #include <algorithm>
 #include <bitset>
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include <optional>
 
 #include "ExpectedReport.h"
+#include "FileNames.h"
 #include "Form1.h"
 #include "MsgBox.h"
 #include "RecordingView.h"
@@ -100,6 +104,7 @@ class Form1Test : public QObject {
     void fileNameThatIsNotUtf8IsScannedByItsBytes();
     void chosenNamesThatShowAlikeAreNotGuessed_data();
     void chosenNamesThatShowAlikeAreNotGuessed();
+    void chosenNameRightUnderTheRoot();
     void informationOpensOneDialog();
     void okHidesTheDialogCloseBoxDestroysIt();
     void exitAndCloseBoxEndWithTheDialog_data();
@@ -909,6 +914,29 @@ void Form1Test::chosenNamesThatShowAlikeAreNotGuessed() {
     } else {
         QCOMPARE(given, root + scanned);
     }
+}
+
+// A part right under / is matched against the entries of / itself. The test makes its
+// folder the child's / (chroot, as root), so that it needs no file of its own in the real /;
+// the child's working folder stays outside, where no such name is.
+void Form1Test::chosenNameRightUnderTheRoot() {
+    if (geteuid() != 0) {
+        QSKIP("needs root, to give a child a folder of the test's as /");
+    }
+    dir->Write("a\xFF.exe", "UPX!");
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chroot(dir->Path().c_str()) != 0) {
+            _exit(2);
+        }
+        _exit(FileNames::ChosenFile(QStringLiteral("/a\uFFFD.exe")) == QByteArray("/a\xFF.exe")
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);  // 1: another path; 2: no chroot
 }
 
 // ---- Information dialog ------------------------------------------------------------------
