@@ -73,9 +73,11 @@ esac
 # Packages to cross-build the engine, the window and their tests for Windows and run them
 # under wine, the window's on a virtual X display; the list images are rendered from SVG;
 # the installer is made with NSIS and the zip with Info-ZIP's zip; the engine's tests run in
-# French and Japanese locales too.
-TARNOVEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xauth nsis zip
-                           librsvg2-bin imagemagick locales)
+# French and Japanese locales too. fonts-wine, which wine only recommends, holds the font
+# wine draws the caption buttons with: without it they show as the letters "0 1 r" in the
+# pictures the tests take.
+TARNOVEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 fonts-wine googletest xvfb
+                           xauth nsis zip librsvg2-bin imagemagick locales)
 
 tarnovel_missing_packages() {
     local missing=() package
