@@ -27,9 +27,11 @@ bool IsShown(const std::optional<std::string>& name) {
     return name && !name->empty();
 }
 
-// The length of the well-formed UTF-8 sequence at the start of bytes, or 0 when its first
-// byte begins none: overlong forms, surrogates and code points past U+10FFFF are not
-// UTF-8.
+// The length of the well-formed WTF-8 sequence at the start of bytes, or 0 when its first
+// byte begins none: overlong forms and code points past U+10FFFF are not. A surrogate is
+// read as any other code point: on Windows a name may hold one on its own, which the
+// window hands on so, and the report shows it as its code, as the windows show any
+// surrogate they are given.
 std::size_t Utf8SequenceLength(std::string_view bytes) {
     const auto byte = [bytes](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
     const unsigned char lead = byte(0);
@@ -44,7 +46,6 @@ std::size_t Utf8SequenceLength(std::string_view bytes) {
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
         low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         low = lead == 0xF0 ? 0x90 : 0x80;
@@ -63,8 +64,10 @@ std::size_t Utf8SequenceLength(std::string_view bytes) {
     return length;
 }
 
+}  // namespace
+
 // A Linux file name is any bytes, but the report's texts are UTF-8. The path is shown as
-// it is where it is UTF-8, and each byte that is not as \xNN in uppercase hex; the file
+// it is where it is WTF-8, and each byte that is not as \xNN in uppercase hex; the file
 // itself is opened with the bytes as given.
 std::string ShownPath(std::string_view path) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -85,6 +88,8 @@ std::string ShownPath(std::string_view path) {
     }
     return shown;
 }
+
+namespace {
 
 ReportRow CheckRow(const CheckEntry& entry, bool found, std::string_view path) {
     ReportRow row;

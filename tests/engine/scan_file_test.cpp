@@ -144,10 +144,36 @@ TEST(ScanFile, BothInformationRowsSitBetweenWinRunAndVBApp) {
     EXPECT_EQ(inserted.back(), "UPX");
 }
 
+// The path as the report shows it, on both systems: a surrogate on its own, which a Windows
+// name may hold and the window hands on in the UTF-8 form of any other code point, stays
+// whole for the window to show as its code (\uD800), as it shows any; a byte that no
+// sequence takes is \xNN. Wine can make no file of such a name, so this is the shown path
+// alone; the Linux test below scans files of such names.
+TEST(ScanFile, ShownPathKeepsASurrogateWholeAndEscapesOtherBytes) {
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"lone high surrogate", "C:\\a\xED\xA0\x80.exe", "C:\\a\xED\xA0\x80.exe"},
+        {"lone low surrogate, at the end", "C:\\a\xED\xBF\xBF", "C:\\a\xED\xBF\xBF"},
+        {"two, one after the other", "\xED\xA0\xBD\xED\xB8\x80", "\xED\xA0\xBD\xED\xB8\x80"},
+        {"the last code point before them", "\xED\x9F\xBF", "\xED\x9F\xBF"},
+        {"one cut off", "a\xED\xA0", "a\\xED\\xA0"},
+        {"one cut off before a letter", "\xED\xA0z", "\\xED\\xA0z"},
+        {"a byte that is not UTF-8", "caf\xFF.exe", "caf\\xFF.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(mReport::ShownPath(c.path), c.shown);
+    }
+}
+
 #ifndef _WIN32
 // A Linux file name is any bytes but NUL and '/'. The file is opened by its exact bytes and
-// its path shown as valid UTF-8: each byte that is no part of a well-formed sequence as
-// \xNN, the well-formed ones as they are.
+// its path shown as ShownPath gives it: each byte that is no part of a well-formed sequence
+// as \xNN, the well-formed ones as they are.
 TEST(ScanFile, PathThatIsNotUtf8IsOpenedAsGivenAndShownEscaped) {
     struct Case {
         const char* what;
@@ -160,7 +186,7 @@ TEST(ScanFile, PathThatIsNotUtf8IsOpenedAsGivenAndShownEscaped) {
         {"a lead byte before a whole sequence", "\xE2\xC3\xA9.exe", "\\xE2\xC3\xA9.exe"},
         {"overlong '/' in two bytes", "\xC0\xAF.exe", "\\xC0\\xAF.exe"},
         {"overlong '/' in three bytes", "\xE0\x80\xAF.exe", "\\xE0\\x80\\xAF.exe"},
-        {"a surrogate", "\xED\xA0\x80.exe", "\\xED\\xA0\\x80.exe"},
+        {"a surrogate, which the windows show as its code", "\xED\xA0\x80.exe", "\xED\xA0\x80.exe"},
         {"past U+10FFFF", "\xF4\x90\x80\x80.exe", "\\xF4\\x90\\x80\\x80.exe"},
         {"a lone continuation byte", "\x80.exe", "\\x80.exe"},
         {"the largest of each length", "\x7F\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF.exe",

@@ -21,7 +21,8 @@ inline constexpr int kOptionColumn = 1;  // "Options Scanned"
 inline constexpr int kStatusColumn = 2;  // "Status"
 
 // The operations a scan performs on the report list and the status bar. Every text is
-// UTF-8. A scan keeps these rules, and a call may assume them:
+// UTF-8, but for a surrogate on its own that a path may hold (see ShownPath). A scan keeps these
+// rules, and a call may assume them:
 // - InsertRowAtTop puts a new row above all others. Its key is unique in the list, and its
 //   icon is one of the image list's, 1 to the number of images.
 // - The sub-item calls act on the top row, the one inserted last, and name its column,
@@ -97,11 +98,16 @@ struct ReportRow {
 // Hands one row to the view: insert, the two sub-items, bold, colour, finding tooltip.
 void WriteRow(ReportView& view, const ReportRow& row);
 
+// The path as the report shows it: exactly as given where it is UTF-8, and each byte that
+// is not part of valid UTF-8 as \xNN (uppercase hex). A surrogate code point written as
+// UTF-8 writes any other (ED A0..BF 80..BF) stays as it is, for the view to show as its
+// code: a Windows name may hold one on its own, and the window hands it on so (WTF-8).
+[[nodiscard]] std::string ShownPath(std::string_view path);
+
 // Scans the file at path and writes every status message and row through view. The
-// path is the bytes the system names the file by, UTF-8 on Windows; where the report shows
-// it, it is shown exactly as given when it is UTF-8, and each byte that is not part of
-// valid UTF-8 as \xNN (uppercase hex), so every text the view gets is UTF-8. A file that
-// cannot be read ends the scan with a status message that names the failure.
+// path is the bytes the system names the file by, WTF-8 on Windows; where the report
+// shows it, it is shown as ShownPath gives it. A file that cannot be read ends the scan
+// with a status message that names the failure.
 void ScanFile(std::string_view path, ReportView& view);
 
 }  // namespace mReport
