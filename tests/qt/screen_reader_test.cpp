@@ -3,12 +3,14 @@
 // answers. Run by tests/qt/with-accessibility-bus.
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <optional>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "Form1.h"
+#include "StatusPanel.h"
 #include "tarnovel/forms/Form1.h"
 #include "tarnovel/forms/frminfo.h"
 
@@ -204,6 +207,8 @@ class ScreenReaderTest : public QObject {
     void everyControlReadsWithTheDescriptionsRoleAndLabels_data();
     void everyControlReadsWithTheDescriptionsRoleAndLabels();
     void theListsRowsReadAsTheirOptionAndStatus();
+    void aScanIsAnnouncedOnceWithItsLastLine_data();
+    void aScanIsAnnouncedOnceWithItsLastLine();
 };
 
 void ScreenReaderTest::initTestCase() {
@@ -394,6 +399,53 @@ void ScreenReaderTest::theListsRowsReadAsTheirOptionAndStatus() {
                  {QStringLiteral("list item"), QStringLiteral("ASPACK, No"), std::nullopt},
                  {QStringLiteral("list item"), QStringLiteral("UPX, Yes"), std::nullopt},
              }));
+}
+
+void ScreenReaderTest::aScanIsAnnouncedOnceWithItsLastLine_data() {
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("a report") << false;
+    QTest::newRow("a failure") << true;
+}
+
+// A scan writes a status line for each check; a reader hears one change of the status
+// line, as the scan ends, of its last line: the count of findings, or the failure.
+void ScreenReaderTest::aScanIsAnnouncedOnceWithItsLastLine() {
+    QFETCH(bool, fails);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("a.exe"));
+    if (!fails) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("MZ UPX! nothing else");
+    }
+    Form1 form;
+    form.SetShellOpen([](std::string_view) {});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(path);
+
+    Listener listener({QStringLiteral("object:text-changed"),
+                       QStringLiteral("object:property-change:accessible-name")});
+    QVERIFY(listener.Listening());
+    form.findChild<QAction*>(QStringLiteral("scan"))->trigger();
+    const QString last = form.findChild<StatusPanel*>(QStringLiteral("StatusPanel1"))->Line();
+    QVERIFY(last.endsWith(fails ? QStringLiteral("No such file or directory")
+                                : QStringLiteral("Item(s) Found...")));
+    QStringList inserted;
+    int barRenamed = 0;
+    for (const QJsonObject& event : listener.Stop()) {
+        const QString type = event.value(QStringLiteral("type")).toString();
+        if (type == QStringLiteral("object:text-changed:insert")) {
+            inserted.append(event.value(QStringLiteral("text")).toString());
+        } else if (type.startsWith(QStringLiteral("object:property-change:accessible-name")) &&
+                   HeardOf(event).role == QStringLiteral("status bar")) {
+            ++barRenamed;
+        }
+    }
+    QCOMPARE(inserted, QStringList{last});
+    // The bar takes its last line as its name once, not line by line.
+    QCOMPARE(barRenamed, 1);
 }
 
 QTEST_MAIN(ScreenReaderTest)

@@ -370,6 +370,39 @@ TEST_F(Form1Window, ScanShowsTheReportNewestFirstAndTheNextScanStartsAfresh) {
     ExpectFixtureReport(path);
 }
 
+// What a reader hears of the status bar: the events of the bar that tell it to read the
+// bar again, with the bar's name as each came.
+std::vector<std::wstring> g_barAnnouncements;
+HWND g_bar = nullptr;
+
+void CALLBACK SeeBarEvent(HWINEVENTHOOK /*hook*/, DWORD /*event*/, HWND window, LONG object,
+                          LONG child, DWORD /*thread*/, DWORD /*time*/) {
+    if (window == g_bar && object == OBJID_CLIENT && child == CHILDID_SELF) {
+        g_barAnnouncements.push_back(Win32Forms::WindowText(window));
+    }
+}
+
+// A scan, whole or failed, is announced once as it ends, with its last line.
+TEST_F(Form1Window, AScanIsAnnouncedOnceWithItsLastLine) {
+    const std::wstring fixture = dir_.Write("fixture.exe", kFixture).wstring();
+    g_bar = Control(D::kStatusBar1);
+    HWINEVENTHOOK hook =
+        ::SetWinEventHook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
+                          SeeBarEvent, ::GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    for (const std::wstring& path : {fixture, (dir_.Path() / L"missing.exe").wstring()}) {
+        SCOPED_TRACE(Win32Forms::Narrow(path));
+        g_barAnnouncements.clear();
+        Scan(path);
+        RunLoop(*form_, 200);
+        EXPECT_EQ(g_barAnnouncements,
+                  std::vector<std::wstring>{StatusText(Control(D::kStatusBar1))});
+    }
+    ::UnhookWinEvent(hook);
+    EXPECT_NE(StatusText(Control(D::kStatusBar1)).find(L"Unable To Read File: "),
+              std::wstring::npos);
+}
+
 TEST_F(Form1Window, PathWithCjkCharactersIsScannedAndShownAsTyped) {
     const std::wstring path =
         dir_.Write("\xE5\xA0\xB1\xE5\x91\x8A \xE6\x9B\xB8.exe", kFixture).wstring();

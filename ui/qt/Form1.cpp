@@ -219,6 +219,7 @@ void Form1::scan_Click() {
         ShowMessage(Text(D::kEmptyPathMessage));
         return;
     }
+    StatusPanel1->HoldAnnouncements();
     ClearRows();
     SetStatus(D::kScanStarted);
     // The scan does not return to the event loop, so the window is drawn now, whole: where
@@ -228,6 +229,7 @@ void Form1::scan_Click() {
     ListView1->viewport()->repaint();
     const QByteArray bytes = PathToScan();
     scanFile_(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), *this);
+    StatusPanel1->AnnounceLine();
     ShowCurrentRow();
 }
 

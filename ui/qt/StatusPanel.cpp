@@ -1,5 +1,6 @@
 #include "StatusPanel.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <string_view>
 
@@ -14,9 +15,31 @@ StatusPanel::StatusPanel(QWidget* bar) : ReadableLabel(QString(), bar) {
 
 void StatusPanel::SetLine(const QString& line) {
     line_ = line;
-    setAccessibleName(line);
-    parentWidget()->setAccessibleName(line);
+    if (!heard_) {
+        setAccessibleName(line);
+        parentWidget()->setAccessibleName(line);
+    }
     Fit();
+}
+
+void StatusPanel::HoldAnnouncements() {
+    if (!heard_) {
+        heard_ = accessibleName();
+    }
+}
+
+void StatusPanel::AnnounceLine() {
+    if (!heard_) {
+        return;
+    }
+    const QString before = *heard_;
+    heard_.reset();
+    setAccessibleName(line_);
+    parentWidget()->setAccessibleName(line_);
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, 0, before, line_);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void StatusPanel::resizeEvent(QResizeEvent* event) {

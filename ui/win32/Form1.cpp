@@ -667,6 +667,10 @@ void Form1::scan_Click() {
     ::RedrawWindow(Handle(), nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     scanFile_(Win32Forms::Narrow(path), *this);
+    // A scan writes a status line for each check; readers are told once, as it ends, that
+    // the bar's region changed, and read its last line, the bar's name.
+    ::NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, Control(D::kStatusBar1), OBJID_CLIENT,
+                     CHILDID_SELF);
     if (::GetFocus() == ListView1()) {
         ShowCurrentRow();
     }
