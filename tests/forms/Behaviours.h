@@ -62,7 +62,10 @@ constexpr Input Give(forms::MenuCommand command) {
 // clipboard holds what it held before and that no row of the list is selected.
 enum class Shown {
     Nothing,
-    FileDialog,     // the file-open dialog, once
+    FileDialog,     // the file-open dialog, once, cancelled
+    FileChosen,     // the file-open dialog, once, answered with the whole path of a file
+                    // in its name box and Enter (in Qt typed, through the completion list
+                    // it opens); the box then holds that path
     Message,        // a message box, once
     DialogShown,    // the information dialog shown, in front
     DialogHidden,   // Ok pressed: the information dialog hidden, the main window active
@@ -125,6 +128,10 @@ inline constexpr Behaviour kBehaviours[] = {
      {.focus = &F::kCommand1}, Press(Key::KeypadEnter), {Shown::FileDialog, Window::Main, &F::kCommand1}},
     {"Space on ... opens the file dialog",
      {.focus = &F::kCommand1}, Press(Key::Space), {Shown::FileDialog, Window::Main, &F::kCommand1}},
+    {"choosing a file with Enter on ... gives the focus back to ...",
+     {.focus = &F::kCommand1}, Press(Key::Enter), {Shown::FileChosen, Window::Main, &F::kCommand1}},
+    {"choosing a file with Space on ... gives the focus back to ...",
+     {.focus = &F::kCommand1}, Press(Key::Space), {Shown::FileChosen, Window::Main, &F::kCommand1}},
     {"Enter on ... after the file dialog was cancelled opens it again",
      {.focus = &F::kCommand1, .browsedAndCancelled = true}, Press(Key::Enter),
      {Shown::FileDialog, Window::Main, &F::kCommand1}},

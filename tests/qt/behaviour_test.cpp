@@ -2,11 +2,15 @@
 // key events in the real windows. The file dialog and the message box really come up, as
 // modal windows of their own that take the focus, and are answered from a timer.
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -81,6 +85,9 @@ class BehaviourTest : public QObject {
     int messages = 0;
     int scans = 0;
     std::vector<std::string> opened;
+    // Where a row answers the file dialog with a file: its whole path.
+    QString chosenFile;
+    QTemporaryDir folder;
 };
 
 void BehaviourTest::init() {
@@ -89,13 +96,24 @@ void BehaviourTest::init() {
     form = std::make_unique<Form1>();
     opened.clear();
     form->SetShellOpen([this](std::string_view target) { opened.emplace_back(target); });
+    chosenFile.clear();
     form->SetFileChooser([this](QWidget* parent, const QString&, const QString&) {
         ++fileDialogs;
         QFileDialog dialog(parent);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
-        QTimer::singleShot(kAnswerAfterMs, &dialog, &QDialog::reject);
-        dialog.exec();
-        return QString();
+        if (chosenFile.isEmpty()) {
+            QTimer::singleShot(kAnswerAfterMs, &dialog, &QDialog::reject);
+        } else {
+            // Typed whole, the path opens the completion list, which takes the Enter.
+            QTimer::singleShot(kAnswerAfterMs, &dialog, [this] {
+                QTest::keyClicks(QApplication::focusWidget(), chosenFile);
+                QTest::qWait(kAnswerAfterMs);
+                QWidget* popup = QApplication::activePopupWidget();
+                QTest::keyClick(popup != nullptr ? popup : QApplication::focusWidget(),
+                                Qt::Key_Return);
+            });
+        }
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     });
     form->SetMessageBox([this](const QString& title, const QString& text) {
         ++messages;
@@ -186,6 +204,12 @@ void BehaviourTest::everyRowOfTheTable() {
     auto* box = form->findChild<QLineEdit*>(QStringLiteral("Text1"));
     const QString boxText =
         QString::fromUtf8(start.boxText.data(), static_cast<qsizetype>(start.boxText.size()));
+    if (expect.shown == B::Shown::FileChosen) {
+        chosenFile = folder.filePath(QStringLiteral("chosen.exe"));
+        QFile file(chosenFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
     if (start.scanned) {
         box->setText(QStringLiteral("scanned.exe"));
         form->findChild<QAction*>(QStringLiteral("scan"))->trigger();
@@ -230,7 +254,8 @@ void BehaviourTest::everyRowOfTheTable() {
     }
     LeaveMenus();
 
-    QCOMPARE(fileDialogs, expect.shown == B::Shown::FileDialog ? 1 : 0);
+    QCOMPARE(fileDialogs,
+             expect.shown == B::Shown::FileDialog || expect.shown == B::Shown::FileChosen ? 1 : 0);
     QCOMPARE(messages, expect.shown == B::Shown::Message ? 1 : 0);
     QCOMPARE(menuMode, expect.shown == B::Shown::MenuMode);
     QCOMPARE(fileMenu, expect.shown == B::Shown::FileMenu);
@@ -245,7 +270,7 @@ void BehaviourTest::everyRowOfTheTable() {
     QCOMPARE(opened, expect.shown == B::Shown::AddressOpened
                          ? std::vector<std::string>{std::string(BuildInfo::kWebSite)}
                          : std::vector<std::string>{});
-    QCOMPARE(box->text(), boxText);
+    QCOMPARE(box->text(), expect.shown == B::Shown::FileChosen ? chosenFile : boxText);
     const QString copiedRows =
         QString::fromUtf8(B::kCopiedRows.data(), static_cast<qsizetype>(B::kCopiedRows.size()));
     QCOMPARE(QGuiApplication::clipboard()->text(), expect.shown == B::Shown::RowsCopied ? copiedRows

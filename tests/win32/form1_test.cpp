@@ -1121,6 +1121,11 @@ TEST_P(Behaviour, AsTheTableSays) {
         Scan(L"scanned.exe");
     }
     ::SetWindowTextW(box, boxText.c_str());
+    std::wstring chosen;
+    if (expect.shown == B::Shown::FileChosen) {
+        chosen = dir_.Write("chosen.exe", "MZ").wstring();
+        g_fileAnswer = chosen;
+    }
     ReachByTab(B::Window::Main, *start.focus);
     if (start.browsedAndCancelled) {
         PostKey(::GetFocus(), VK_RETURN, false);
@@ -1152,7 +1157,9 @@ TEST_P(Behaviour, AsTheTableSays) {
         EXPECT_EQ(g_menus.popups == fileMenu, expect.shown == B::Shown::FileMenu);
         EXPECT_EQ(g_menus.popups == helpMenu, expect.shown == B::Shown::HelpMenu);
     }
-    EXPECT_EQ(g_fileDialogs.size(), expect.shown == B::Shown::FileDialog ? 1U : 0U);
+    EXPECT_EQ(
+        g_fileDialogs.size(),
+        expect.shown == B::Shown::FileDialog || expect.shown == B::Shown::FileChosen ? 1U : 0U);
     EXPECT_EQ(g_seen.size(), expect.shown == B::Shown::Message ? 1U : 0U);
     if (start.window == B::Window::Information) {
         EXPECT_EQ(::IsWindowVisible(form_->InformationDialog()) == FALSE,
@@ -1166,7 +1173,7 @@ TEST_P(Behaviour, AsTheTableSays) {
     EXPECT_EQ(opened_, expect.shown == B::Shown::AddressOpened
                            ? std::vector<std::string>{std::string(TARNOVEL_TEST_WEBSITE)}
                            : std::vector<std::string>{});
-    EXPECT_EQ(Win32Forms::WindowText(box), boxText);
+    EXPECT_EQ(Win32Forms::WindowText(box), expect.shown == B::Shown::FileChosen ? chosen : boxText);
     std::wstring copiedRows = Win32Forms::Widen(B::kCopiedRows);
     for (std::size_t at = copiedRows.find(L'\n'); at != std::wstring::npos;
          at = copiedRows.find(L'\n', at + 2)) {
