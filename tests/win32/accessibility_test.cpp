@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Behaviours.h"
@@ -215,6 +216,58 @@ TEST_F(Accessibility, TheAddressIsALinkWhoseDefaultActionOpensIt) {
         ::DispatchMessageW(&message);
     }
     EXPECT_EQ(opened, std::vector<std::string>{TARNOVEL_TEST_WEBSITE});
+}
+
+// The list lets several rows be selected; each row is a list item read as its option and
+// its status, and with the focus in the list the focused row is its focus.
+TEST_F(Accessibility, TheListsRowsReadAsTheirOptionAndStatus) {
+    form_->SetScanner([](std::string_view, mReport::ReportView& view) {
+        view.ClearRows();
+        for (const auto& [key, status] : {std::pair{"UPX", "Yes"}, std::pair{"ASPACK", "No"}}) {
+            mReport::ReportRow row;
+            row.Key = key;
+            row.OptionText = key;
+            row.StatusText = status;
+            mReport::WriteRow(view, row);
+        }
+    });
+    ::SetWindowTextW(form_->Control(D::kText1), L"a.exe");
+    ::SendMessageW(form_->Handle(), WM_COMMAND, Form1::CommandId(forms::MenuCommand::Scan), 0);
+    HWND list = form_->Control(D::kListView1);
+    ::SetFocus(list);
+    LVITEMW focused{};
+    focused.stateMask = LVIS_FOCUSED;
+    focused.state = LVIS_FOCUSED;
+    ::SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&focused));
+    IAccessible* object = AccessibleObjectOf(list, OBJID_CLIENT);
+    ASSERT_NE(object, nullptr);
+    VARIANT state{};
+    EXPECT_EQ(object->get_accState(Self(), &state), S_OK);
+    EXPECT_NE(state.lVal & STATE_SYSTEM_MULTISELECTABLE, 0);
+    long count = 0;
+    EXPECT_EQ(object->get_accChildCount(&count), S_OK);
+    EXPECT_EQ(count, 2);
+    const auto nameOf = [object](long child) {
+        VARIANT row{};
+        row.vt = VT_I4;
+        row.lVal = child;
+        BSTR name = nullptr;
+        std::wstring text;
+        if (object->get_accName(row, &name) == S_OK && name != nullptr) {
+            text.assign(name, ::SysStringLen(name));
+        }
+        ::SysFreeString(name);
+        VARIANT role{};
+        object->get_accRole(row, &role);
+        return std::pair{role.lVal, text};
+    };
+    EXPECT_EQ(nameOf(1), (std::pair{LONG{ROLE_SYSTEM_LISTITEM}, std::wstring(L"ASPACK, No")}));
+    EXPECT_EQ(nameOf(2), (std::pair{LONG{ROLE_SYSTEM_LISTITEM}, std::wstring(L"UPX, Yes")}));
+    VARIANT focus{};
+    EXPECT_EQ(object->get_accFocus(&focus), S_OK);
+    EXPECT_EQ(focus.vt, VT_I4);
+    EXPECT_EQ(nameOf(focus.lVal).second, L"UPX, Yes");
+    object->Release();
 }
 
 // A window's picture as it draws itself, row by row in 32-bit pixels.

@@ -1,5 +1,9 @@
 #include "OwnAccessible.h"
 
+#include <commctrl.h>
+
+#include <string>
+
 namespace {
 
 // What a link's default action is called, as Windows calls it for its own links.
@@ -47,20 +51,81 @@ class OwnAccessible final : public IAccessible {
         if (role == nullptr) {
             return E_INVALIDARG;
         }
-        if (IsSelf(child)) {
+        if (IsSelf(child) || IsRow(child)) {
             ::VariantInit(role);
             role->vt = VT_I4;
-            role->lVal = own_.role;
+            role->lVal = IsSelf(child) ? own_.role : ROLE_SYSTEM_LISTITEM;
             return S_OK;
         }
         return inner_->get_accRole(child, role);
     }
 
+    // ---- A list's rows: its children, the focused one its focus
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+        if (own_.rowNameColumns == 0) {
+            return inner_->get_accChildCount(count);
+        }
+        if (count == nullptr) {
+            return E_INVALIDARG;
+        }
+        *count = static_cast<long>(::SendMessageW(window_, LVM_GETITEMCOUNT, 0, 0));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
+        if (own_.rowNameColumns == 0 || ::GetFocus() != window_) {
+            return inner_->get_accFocus(focus);
+        }
+        if (focus == nullptr) {
+            return E_INVALIDARG;
+        }
+        const auto row = static_cast<long>(
+            ::SendMessageW(window_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+        ::VariantInit(focus);
+        focus->vt = VT_I4;
+        focus->lVal = row >= 0 ? row + 1 : CHILDID_SELF;
+        return S_OK;
+    }
+
+    // ---- A row's name
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
+        if (!IsRow(child)) {
+            return inner_->get_accName(child, name);
+        }
+        if (name == nullptr) {
+            return E_INVALIDARG;
+        }
+        std::wstring reading;
+        for (int column = 0; column < 32; ++column) {
+            if ((own_.rowNameColumns & (1U << static_cast<unsigned>(column))) == 0) {
+                continue;
+            }
+            std::wstring text(1024, L'\0');
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.pszText = text.data();
+            item.cchTextMax = static_cast<int>(text.size());
+            text.resize(static_cast<std::size_t>(::SendMessageW(window_, LVM_GETITEMTEXTW,
+                                                                static_cast<WPARAM>(child.lVal - 1),
+                                                                reinterpret_cast<LPARAM>(&item))));
+            if (!text.empty()) {
+                reading += reading.empty() ? text : L", " + text;
+            }
+        }
+        *name = ::SysAllocStringLen(reading.data(), static_cast<UINT>(reading.size()));
+        return *name != nullptr ? S_OK : E_OUTOFMEMORY;
+    }
+
     // ---- A link's state and action
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
         const HRESULT result = inner_->get_accState(child, state);
-        if (SUCCEEDED(result) && own_.link && IsSelf(child) && state->vt == VT_I4) {
-            state->lVal |= STATE_SYSTEM_LINKED | STATE_SYSTEM_FOCUSABLE;
+        if (SUCCEEDED(result) && IsSelf(child) && state->vt == VT_I4) {
+            if (own_.link) {
+                state->lVal |= STATE_SYSTEM_LINKED | STATE_SYSTEM_FOCUSABLE;
+            }
+            // The list lets several rows be selected, with Shift and Ctrl.
+            if (own_.rowNameColumns != 0) {
+                state->lVal |= STATE_SYSTEM_MULTISELECTABLE | STATE_SYSTEM_EXTSELECTABLE;
+            }
         }
         return result;
     }
@@ -104,14 +169,8 @@ class OwnAccessible final : public IAccessible {
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
         return inner_->get_accParent(parent);
     }
-    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
-        return inner_->get_accChildCount(count);
-    }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
         return inner_->get_accChild(child, object);
-    }
-    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-        return inner_->get_accName(child, name);
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
         return inner_->get_accValue(child, value);
@@ -127,9 +186,6 @@ class OwnAccessible final : public IAccessible {
     }
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override {
         return inner_->get_accKeyboardShortcut(child, shortcut);
-    }
-    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
-        return inner_->get_accFocus(focus);
     }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
         return inner_->get_accSelection(selection);
@@ -156,6 +212,10 @@ class OwnAccessible final : public IAccessible {
 
   private:
     ~OwnAccessible() = default;
+    // A row of a list, numbered from 1.
+    [[nodiscard]] bool IsRow(const VARIANT& child) const {
+        return own_.rowNameColumns != 0 && child.vt == VT_I4 && child.lVal > CHILDID_SELF;
+    }
 
     IAccessible* inner_;
     HWND window_;

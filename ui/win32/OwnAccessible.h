@@ -8,11 +8,15 @@
 
 #include <oleacc.h>
 
-// Where the client object differs from the system's: its role, and for a link the state of
-// one and a default action, which sends the form a click of the link (STN_CLICKED).
+// Where the client object differs from the system's: its role, for a link the state of
+// one and a default action, which sends the form a click of the link (STN_CLICKED), and for
+// a list in report style the name of each row: the texts of its cells under a column with a
+// caption, with ", " between ("UPX, Yes"), where the system names a row by its first cell.
 struct OwnAccessibility {
     LONG role = ROLE_SYSTEM_CLIENT;
     bool link = false;
+    // The columns whose cells name a row, as bits (column 0 the lowest); none for no list.
+    unsigned rowNameColumns = 0;
 };
 
 // The answer to WM_GETOBJECT for the window's client object; 0 for every other object,

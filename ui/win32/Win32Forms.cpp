@@ -252,12 +252,18 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
                              UINT_PTR /*id*/, DWORD_PTR described) {
     const auto& control = *reinterpret_cast<const forms::Control*>(described);
     switch (message) {
-        case WM_GETOBJECT:
-            if (const LRESULT object = OwnAccessibleObject(
-                    window, wParam, lParam, {SystemRole(forms::RoleOf(control)), control.link})) {
+        case WM_GETOBJECT: {
+            OwnAccessibility own{SystemRole(forms::RoleOf(control)), control.link};
+            for (std::size_t column = 0; column < control.columns.size(); ++column) {
+                if (!control.columns[column].caption.empty()) {
+                    own.rowNameColumns |= 1U << column;
+                }
+            }
+            if (const LRESULT object = OwnAccessibleObject(window, wParam, lParam, own)) {
                 return object;
             }
             break;
+        }
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
         case WM_UPDATEUISTATE:
