@@ -19,6 +19,11 @@
 //   press BYTES               the same in small pages, as a program that is not the
 //                             scan's kind takes and frees memory: what a desktop's memory
 //                             looks like after another program was busy
+//   press BYTES hold COMMAND...  takes BYTES in small pages, gives back all but one page
+//                             in sixteen, takes in huge pages the blocks still whole (as far
+//                             as BYTES allows), and runs the command while it holds that:
+//                             a desktop whose free memory is all in pieces smaller than a
+//                             huge page, so that each huge page must first be compacted
 //   scan PATH                 a whole scan through a view that draws nothing
 //   answers PATH              the fifteen answers and the two names the scan would show
 //   stages PATH               in one process: load, the pass, the readers, a memcpy of
@@ -36,8 +41,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,11 +65,11 @@ using tarnovel::testing::ByteCode;
 using tarnovel::testing::Printable;
 
 int Usage() {
-    std::cerr
-        << "usage: tarnovel_benchtool generate KIND SIZE PATH | real-pe-files | patterns |"
-           " regex-patterns | yara-rules | load-plain PATH | load-huge PATH | scan PATH |"
-           " settle BYTES | press BYTES | run RESULT COMMAND... | answers PATH | stages PATH |"
-           " passes PATH | piecewise PATH PIECE\n";
+    std::cerr << "usage: tarnovel_benchtool generate KIND SIZE PATH | real-pe-files | patterns |"
+                 " regex-patterns | yara-rules | load-plain PATH | load-huge PATH | scan PATH |"
+                 " settle BYTES | press BYTES [hold COMMAND...] | run RESULT COMMAND... | answers "
+                 "PATH | stages PATH |"
+                 " passes PATH | piecewise PATH PIECE\n";
     return 2;
 }
 
@@ -320,6 +327,101 @@ int Generate(std::string_view kindName, std::string_view sizeText, const char* p
     return 0;
 }
 
+// The free memory in blocks a huge page can be made of at once, as /proc/buddyinfo lists
+// it: each zone's count of free blocks of every order from a huge page's up.
+std::size_t FreeInHugePageBlocks() {
+    std::ifstream info("/proc/buddyinfo");
+    std::size_t bytes = 0;
+    for (std::string line; std::getline(info, line);) {
+        std::istringstream fields(line.substr(std::min(line.find("zone"), line.size())));
+        std::string word;
+        fields >> word >> word;  // "zone" and its name
+        std::size_t count = 0;
+        for (int order = 0; fields >> count; ++order) {
+            if ((std::size_t{4096} << order) >= tarnovel::bench::kHugePage) {
+                bytes += count * (std::size_t{4096} << order);
+            }
+        }
+    }
+    return bytes;
+}
+
+// Waits for a child process running command; its exit status, as a shell gives it.
+int RunChild(char** command) {
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+        return 1;
+    }
+    if (child == 0) {
+        execvp(command[0], command);
+        std::perror(command[0]);
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) {
+        std::perror("waitpid");
+        return 1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Memory as a desktop's is after programs took and gave back small pages for a long
+// while: plenty of it free, none of it in a block a huge page can come from without
+// compaction. size bytes are taken in small pages and written; all but one page in each
+// sixteen go back (the pieces left free are 60 KiB at most); then the blocks still whole
+// elsewhere are taken in huge pages, as far as size allows. The command runs while all of
+// that is held, and it is freed once the command ends.
+int PressAndHold(std::size_t size, char** command) {
+    constexpr std::size_t kPage = 4096;
+    constexpr std::size_t kKeptEvery = 16;
+    const std::size_t wholeBefore = FreeInHugePageBlocks();
+    void* small = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (small == MAP_FAILED) {
+        return 1;
+    }
+    auto* pages = static_cast<char*>(small);
+    madvise(pages, size, MADV_NOHUGEPAGE);
+    for (std::size_t at = 0; at < size; at += kPage) {
+        static_cast<volatile char*>(pages)[at] = 1;
+    }
+    for (std::size_t at = 0; at + kPage < size; at += kPage * kKeptEvery) {
+        madvise(pages + at + kPage, std::min(kPage * (kKeptEvery - 1), size - at - kPage),
+                MADV_DONTNEED);
+    }
+    const std::size_t held = (size + kPage * kKeptEvery - 1) / (kPage * kKeptEvery) * kPage;
+    const std::size_t whole = FreeInHugePageBlocks();
+    const std::size_t take = std::min(whole, size - std::min(size, held)) /
+                             tarnovel::bench::kHugePage * tarnovel::bench::kHugePage;
+    void* huge = MAP_FAILED;
+    if (take > 0) {
+        huge = mmap(nullptr, take + tarnovel::bench::kHugePage, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    }
+    if (huge != MAP_FAILED) {
+        const auto address = reinterpret_cast<std::uintptr_t>(huge);
+        char* const start =
+            static_cast<char*>(huge) +
+            ((address + tarnovel::bench::kHugePage - 1) & ~(tarnovel::bench::kHugePage - 1)) -
+            address;
+        madvise(start, take, MADV_HUGEPAGE);
+        for (std::size_t at = 0; at < take; at += kPage) {
+            static_cast<volatile char*>(start)[at] = 1;
+        }
+    }
+    std::fprintf(stderr,
+                 "press: held %zu MiB in small pages and %zu MiB in huge pages; free in whole "
+                 "huge-page blocks %zu MiB before, %zu MiB after\n",
+                 held >> 20, huge == MAP_FAILED ? 0 : take >> 20, wholeBefore >> 20,
+                 FreeInHugePageBlocks() >> 20);
+    const int status = RunChild(command);
+    if (huge != MAP_FAILED) {
+        munmap(huge, take + tarnovel::bench::kHugePage);
+    }
+    munmap(small, size);
+    return status;
+}
+
 int Run(int argc, char** argv);
 
 }  // namespace
@@ -403,6 +505,14 @@ int Run(int argc, char** argv) {
     }
     if (command == "run" && argc >= 4) {
         return RunTimed(argv[2], argv + 3);
+    }
+    if (command == "press" && argc >= 5 && std::string_view(argv[3]) == "hold") {
+        const auto size = tarnovel::bench::ParseSize(argv[2]);
+        if (!size || *size == 0) {
+            std::cerr << "not a size: " << argv[2] << '\n';
+            return 2;
+        }
+        return PressAndHold(*size, argv + 4);
     }
     if (argc != 3) {
         return Usage();
