@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,19 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // figures are in bench/RESULTS.md): alike within the noise below one huge page, the
 // mapping quicker from one on, twice as quick at 16 MiB.
 constexpr std::size_t kMappedFrom = kHugePage;
+
+// A mapped buffer is read a piece at a time, each piece timed. Huge pages make a large
+// read several times quicker, but each must come as a whole free 2 MiB block: where memory
+// is in pieces the faulting process compacts it first, and on a virtual machine that hands
+// free blocks back to its host (free page reporting) each block is faulted in again there.
+// Either can make a piece far slower than small pages would read it; from the first such
+// piece the rest of the buffer is given small pages. Measured (bench/RESULTS.md): the calm
+// 1 GiB scan is unchanged, and the slowest after memory pressure went from 2.1 s to 0.6 s,
+// about a small-page read: huge pages that stall cost several times what small ones do.
+constexpr std::size_t kTimedPiece = std::size_t{32} << 20;
+// What a read into small pages reaches here (a 1 GiB file in 0.53-0.58 s): a piece read
+// more slowly than this into huge pages has waited for them.
+constexpr double kSmallPageBytesPerSecond = 2e9;
 
 }  // namespace
 
@@ -122,17 +137,47 @@ std::string SystemReason(int error) {
     return std::generic_category().message(error);
 }
 
+// The file being read, and the buffer it goes into.
+struct OpenFile {
+    int fd = -1;
+    ScanBuffer* content = nullptr;
+    bool smallPages = false;  // a piece stalled: the rest of the buffer has small pages
+};
+
+// Whether buffer lies in a buffer mapped on its own, where the advice on huge pages holds
+// (it may also be the loader's probe, past the end of the content).
+bool InMapping(ScanBuffer& content, const char* buffer) {
+    const auto at = reinterpret_cast<std::uintptr_t>(buffer);
+    const auto start = reinterpret_cast<std::uintptr_t>(content.Data());
+    return content.Capacity() >= kMappedFrom && at >= start && at < start + content.Capacity();
+}
+
 ReadOutcome ReadSome(void* file, char* buffer, std::size_t count) {
-    const int fd = *static_cast<const int*>(file);
+    OpenFile& open = *static_cast<OpenFile*>(file);
+    const bool timed = !open.smallPages && InMapping(*open.content, buffer);
+    if (timed) {
+        count = std::min(count, kTimedPiece);
+    }
     for (;;) {
-        const ssize_t got = loaderSeams.read != nullptr ? loaderSeams.read(fd, buffer, count)
-                                                        : read(fd, buffer, count);
-        if (got >= 0) {
-            return {static_cast<std::size_t>(got), std::nullopt};
+        const auto start = std::chrono::steady_clock::now();
+        const ssize_t got = loaderSeams.read != nullptr ? loaderSeams.read(open.fd, buffer, count)
+                                                        : read(open.fd, buffer, count);
+        if (got < 0 && errno == EINTR) {
+            continue;
         }
-        if (errno != EINTR) {
+        if (got < 0) {
             return {0, SystemReason(errno)};
         }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (timed && took.count() > static_cast<double>(got) / kSmallPageBytesPerSecond) {
+            // The advice goes on the whole buffer, which so stays one mapping that mremap
+            // can grow; the huge pages already read into stay as they are.
+#ifdef MADV_NOHUGEPAGE
+            madvise(open.content->Data(), open.content->Capacity(), MADV_NOHUGEPAGE);
+#endif
+            open.smallPages = true;
+        }
+        return {static_cast<std::size_t>(got), std::nullopt};
     }
 }
 
@@ -339,8 +384,9 @@ LoadResult LoadWholeFile(std::string_view path) {
     struct stat opened {};
     result.failure = CheckOpened(fd, named, opened);
     if (!result.failure) {
+        OpenFile file{fd, &result.content};
         result.failure =
-            ReadToEnd(result.content, static_cast<std::size_t>(opened.st_size), ReadSome, &fd);
+            ReadToEnd(result.content, static_cast<std::size_t>(opened.st_size), ReadSome, &file);
     }
     if (!result.failure) {
         result.failure = CheckUnchanged(fd, opened);

@@ -14,12 +14,14 @@
 
 #include <bitset>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ExpectedReport.h"
@@ -528,6 +530,76 @@ TEST_F(LoaderSeamsTest, NoMemoryForTheContent) {
     EXPECT_EQ(Scan(path), FailureTrace("Not Enough Memory"));
     EXPECT_EQ(asked, EveryPattern().size());
 }
+
+#ifdef __linux__
+// The advice in force on the mapping that holds address, as /proc/self/smaps lists it:
+// "hg" for huge pages, "nh" for none, "" where no mapping holds it.
+std::string PageAdvice(const void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        const std::size_t dash = line.find('-');
+        const std::size_t space = line.find(' ');
+        if (dash != std::string::npos && space != std::string::npos && dash < space &&
+            line.find_first_not_of("0123456789abcdef") == dash) {
+            inside = at >= std::stoull(line.substr(0, dash), nullptr, 16) &&
+                     at < std::stoull(line.substr(dash + 1, space - dash - 1), nullptr, 16);
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            const bool huge = line.find(" hg") != std::string::npos;
+            const bool none = line.find(" nh") != std::string::npos;
+            return huge ? "hg" : none ? "nh" : "-";
+        }
+    }
+    return "";
+}
+
+// Reads as the system does, the first read only after a pause far longer than small pages
+// would have taken over it: a read that waited for huge pages.
+std::ptrdiff_t StalledRead(int fd, void* buffer, std::size_t count) {
+    static int calls = 0;
+    if (count == 0) {
+        calls = 0;  // a new file
+    } else if (calls++ == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    return read(fd, buffer, count);
+}
+
+// A large file is read into huge pages while they come quickly; once one piece of it has
+// waited for them, the rest of the buffer takes small pages, which never wait so long, and
+// the bytes are the file's all the same.
+TEST_F(LoaderSeamsTest, HugePagesOnlyWhileTheyComeQuickly) {
+    TempDir dir;
+    std::string content(std::size_t{40} << 20, 'a');
+    content.replace(content.size() - 4, 4, "UPX!");
+    const auto path = dir.Write("large.exe", content);
+    const std::size_t late = content.size() - (std::size_t{1} << 20);
+    // Quick reads keep huge pages throughout. A busy machine may hold up one read for
+    // as long as a stall, so one load of three that keeps them is enough.
+    {
+        tarnovel::detail::ScanBuffer probe;
+        ASSERT_TRUE(probe.Allocate(content.size()));
+        if (PageAdvice(probe.Data()) != "hg") {
+            GTEST_SKIP() << "the system takes no advice on huge pages";
+        }
+    }
+    std::string quick;
+    for (int attempt = 0; attempt < 3 && quick != "hg"; ++attempt) {
+        auto loaded = tarnovel::detail::LoadWholeFile(path.string());
+        ASSERT_FALSE(loaded.failure);
+        quick = PageAdvice(loaded.content.Data() + late);
+    }
+    EXPECT_EQ(quick, "hg");
+    StalledRead(-1, nullptr, 0);
+    loaderSeams.read = StalledRead;
+    auto stalled = tarnovel::detail::LoadWholeFile(path.string());
+    loaderSeams.read = nullptr;
+    ASSERT_FALSE(stalled.failure);
+    EXPECT_TRUE(stalled.content.View() == content);
+    EXPECT_EQ(PageAdvice(stalled.content.Data() + late), "nh");
+}
+#endif
 
 // Before the memory for the content is taken, its stated length is held against what the
 // system says the process may still have: the memory available (swap included) and the
