@@ -320,6 +320,7 @@ struct ReportTexts {
     std::string_view noMemory;      // why, where memory ran out
     std::string_view changed;       // why, where the file changed while it was opened
     std::string_view notRegular;    // why, where it is no regular file
+    std::string_view ambiguous;     // why, where a window's name for it fits more than one
     std::string_view scanNoMemory;  // status when the scan itself runs out of memory
     NameRowEntry internalName;      // the two name rows, written before VBApp's
     NameRowEntry productName;
@@ -340,6 +341,7 @@ inline constexpr ReportTexts kReportTexts{
     .noMemory           = "Not Enough Memory",
     .changed            = "File Changed While Opening",
     .notRegular         = "Not A Regular File",
+    .ambiguous          = "More Than One File Has This Name",
     .scanNoMemory       = "Unable To Scan File: Not Enough Memory",
     .internalName       = {"Internal", "Internal Name: "},
     .productName        = {"Product", "Product Name: "},

@@ -268,6 +268,10 @@ void RunScan(std::string_view path, ReportView& view) {
 
 }  // namespace
 
+void RefuseAmbiguousName(ReportView& view) {
+    view.SetStatus(std::string(kReportTexts.readFailure) + std::string(kReportTexts.ambiguous));
+}
+
 void ScanFile(std::string_view path, ReportView& view) {
     try {
         RunScan(path, view);

@@ -878,7 +878,8 @@ void Form1Test::chosenNamesThatShowAlikeAreNotGuessed_data() {
 }
 
 // Names the dialog shows as one text: where the text fits more than one file, which was
-// chosen cannot be known, and none is scanned in its place; the scan names its failure.
+// chosen cannot be known, and none is scanned in its place: nothing is opened, and the
+// status bar names the failure as a scan names a file it cannot read.
 void Form1Test::chosenNamesThatShowAlikeAreNotGuessed() {
     QFETCH(QByteArrayList, made);
     QFETCH(QString, chosen);
@@ -897,22 +898,25 @@ void Form1Test::chosenNamesThatShowAlikeAreNotGuessed() {
     form->SetFileChooser([&shown](QWidget*, const QString&, const QString&) { return shown; });
     QTest::mouseClick(Control<QPushButton>("Command1"), Qt::LeftButton);
     QCOMPARE(Control<QLineEdit>("Text1")->text(), shown);
-    QByteArray given;
-    bool opened = false;
-    form->SetScanner([&given, &opened](std::string_view path, mReport::ReportView& view) {
-        given = QByteArray(path.data(), static_cast<qsizetype>(path.size()));
+    QByteArrayList given;
+    form->SetScanner([&given](std::string_view path, mReport::ReportView& view) {
+        given.append(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
         mReport::ScanFile(path, view);
-        opened = true;
     });
     Action("scan")->trigger();
-    QVERIFY(opened);
     if (scanned.isEmpty()) {
-        // The line is longer than the bar: whole, it is the bar's tooltip.
-        QCOMPARE(Control<QStatusBar>("StatusBar1")->toolTip(),
-                 QStringLiteral("Unable To Read File: The filename, directory name, or "
-                                "volume label syntax is incorrect"));
+        QCOMPARE(given, QByteArrayList());
+        QCOMPARE(Status(), QStringLiteral("Unable To Read File: More Than One File Has This Name"));
+        // Edited, the box's text is what it says, and is scanned as any typed path is.
+        auto* box = Control<QLineEdit>("Text1");
+        box->setFocus();
+        box->end(false);
+        QTest::keyClicks(box, "x");
+        Action("scan")->trigger();
+        QCOMPARE(given, QByteArrayList{(shown + "x").toUtf8()});
+        QCOMPARE(Status(), QStringLiteral("Unable To Read File: No such file or directory"));
     } else {
-        QCOMPARE(given, root + scanned);
+        QCOMPARE(given, QByteArrayList{root + scanned});
     }
 }
 

@@ -100,7 +100,7 @@ std::optional<FileName> DroppedFile(const QMimeData* data) {
 #endif
 }
 
-QByteArray ChosenFile(const QString& chosen) {
+std::optional<QByteArray> ChosenFile(const QString& chosen) {
     QByteArray asText = chosen.toUtf8();
 #ifdef Q_OS_WIN
     return asText;
@@ -143,8 +143,8 @@ QByteArray ChosenFile(const QString& chosen) {
         return asText;  // names no file, and the scan says so
     }
     // Which of them was chosen cannot be known, and a guess may scan another file than the
-    // user's. No path can hold a zero byte, so the scan opens nothing and names the fault.
-    return asText + '\0';
+    // user's.
+    return std::nullopt;
 #endif
 }
 

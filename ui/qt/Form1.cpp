@@ -227,13 +227,17 @@ void Form1::scan_Click() {
     // drawn apart, as a repaint of the window leaves its old rows on the screen.
     repaint();
     ListView1->viewport()->repaint();
-    const QByteArray bytes = PathToScan();
-    scanFile_(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), *this);
+    if (const std::optional<QByteArray> bytes = PathToScan()) {
+        scanFile_(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())),
+                  *this);
+    } else {
+        mReport::RefuseAmbiguousName(*this);
+    }
     StatusPanel1->AnnounceLine();
     ShowCurrentRow();
 }
 
-QByteArray Form1::PathToScan() const {
+std::optional<QByteArray> Form1::PathToScan() const {
     const QString text = Text1->text();
     return text == shownFile_.shown ? shownFile_.bytes : text.toUtf8();
 }

@@ -93,7 +93,9 @@ class Form1 : public QMainWindow, public mReport::ReportView {
     static bool Refused(const std::string& refusal);
 
     void ShowFileName(const FileNames::FileName& file);
-    [[nodiscard]] QByteArray PathToScan() const;
+    // The bytes of the path to scan; none where the box shows a chosen name that fits more
+    // than one file.
+    [[nodiscard]] std::optional<QByteArray> PathToScan() const;
     void ShowCurrentRow();
     // Ctrl+A and Ctrl+C in the list; the copy takes the rows in the order shown.
     void RunListCommand(forms::ListCommand command);
@@ -111,7 +113,7 @@ class Form1 : public QMainWindow, public mReport::ReportView {
     // cmdg's file name: the path last chosen in the file-open dialog, for the life of
     // the window.
     QString cmdgFileName_;
-    QByteArray cmdgFileBytes_;
+    std::optional<QByteArray> cmdgFileBytes_;
     // The file name a drop or the file dialog put into Text1, with its exact bytes, which
     // the scan gets while the box shows that name.
     FileNames::FileName shownFile_;

@@ -110,4 +110,10 @@ void WriteRow(ReportView& view, const ReportRow& row);
 // with a status message that names the failure.
 void ScanFile(std::string_view path, ReportView& view);
 
+// Ends a scan whose file cannot be known, with the status message of a file that cannot be
+// read and opening nothing: a window that was handed only a text for the file (a dialog's
+// name with the bytes that are not text replaced) and found that more than one file shows
+// as it.
+void RefuseAmbiguousName(ReportView& view);
+
 }  // namespace mReport
