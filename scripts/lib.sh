@@ -34,9 +34,10 @@ TARNOVEL_PEER_BUILD_PACKAGES=(libhyperscan-dev)
 TARNOVEL_BENCH_PACKAGES=(ripgrep grep yara util-linux)
 
 # Packages to check the desktop files and the manual page, compile the Windows resources
-# and build and inspect the .deb (scripts/test only).
+# and build and inspect the .deb (scripts/test only); git makes the checkout that the
+# reproducibility test builds beside a source archive.
 TARNOVEL_PACKAGING_PACKAGES=(
-    desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev file lintian mandoc
+    desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev file lintian mandoc git
 )
 
 # Packages for scripts/lint: the formatter and the static checker of the project's rules.
@@ -81,7 +82,8 @@ TARNOVEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 fonts-wine goo
 
 tarnovel_missing_packages() {
     local missing=() package
-    for package in "$@"; do
+    # Each name once, where two lists share it.
+    for package in $(printf '%s\n' "$@" | awk '!seen[$0]++'); do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
         fi
