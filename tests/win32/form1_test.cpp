@@ -745,8 +745,10 @@ LRESULT CALLBACK SeeFileDialog(int code, WPARAM wParam, LPARAM lParam) {
 class Form1WithTheFileOpenDialog : public Form1Window {
   protected:
     Form1WithTheFileOpenDialog() { realFileDialog_ = true; }
-    // Open makes the chosen file's folder the current one, as the dialog does unless told
-    // otherwise; the test's folder cannot be removed while it is.
+    // Open must leave the working folder where it was (the dialog makes the chosen file's
+    // folder the working one unless told not to, and Windows then lets no one delete that
+    // folder while the program runs); where it does not, it is put back here, so that the
+    // tests after this one can remove their folders.
     void TearDown() override {
         Form1Window::TearDown();
         std::filesystem::current_path(startFolder_);
@@ -764,8 +766,7 @@ class Form1WithTheFileOpenDialog : public Form1Window {
         EXPECT_TRUE(g_seen.empty()) << "a message came up";
     }
 
-  private:
-    std::filesystem::path startFolder_ = std::filesystem::current_path();
+    const std::filesystem::path startFolder_ = std::filesystem::current_path();
 };
 
 TEST_F(Form1WithTheFileOpenDialog, OpenPutsTheChoiceInTheBoxAndCancelPutsItBack) {
@@ -797,6 +798,13 @@ TEST_F(Form1WithTheFileOpenDialog, OpenPutsTheChoiceInTheBoxAndCancelPutsItBack)
     EXPECT_EQ(g_fileDialogs.back().listed,
               (std::vector<std::wstring>{L"fixture.exe", L"fixture.exe.bak"}));
     EXPECT_EQ(Win32Forms::WindowText(box), fixture);
+
+    // Opened in that folder, another than the working one, and the file chosen there: the
+    // working folder stays as it was.
+    ASSERT_NE(dir_.Path(), startFolder_);
+    Browse(fixture);
+    EXPECT_EQ(g_fileDialogs.back().folder, dir_.Path().filename().wstring());
+    EXPECT_EQ(std::filesystem::current_path(), startFolder_);
 
     // The chosen path scans.
     Command(forms::MenuCommand::Scan);

@@ -40,8 +40,10 @@ std::wstring DefaultChooseFile(HWND owner, const std::wstring& proposed,
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
+    // The working folder stays: the dialog would make the chosen file's its own, and
+    // Windows lets no one delete a folder that is a running program's working folder.
     dialog.Flags = OFN_EXPLORER | OFN_DONTADDTORECENT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
-                   OFN_HIDEREADONLY;
+                   OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (::GetOpenFileNameW(&dialog) == FALSE) {
         return {};
     }
