@@ -305,7 +305,7 @@ std::ptrdiff_t ReadWhileAnotherWrites(void* file, void* buffer, std::size_t coun
 TEST(Windows, FileChangedWhileItIsRead) {
     constexpr LONG kMiB = LONG{1} << 20;
     // Clean in its first MiB, so that a report of what the scan read first tells.
-    const std::string old = std::string(8 * kMiB, 'a') + "MSINET";
+    const std::string old = std::string(std::size_t{8} * kMiB, 'a') + "MSINET";
     struct Case {
         const char* name;
         void (*change)(HANDLE file);

@@ -234,7 +234,7 @@ void ExpectLayoutAt(const Form1& form, int dpi) {
 // The DPI the window is made at: 96, or what the run asks for in TARNOVEL_TEST_DPI.
 int ExpectedDpi() {
     const char* asked = std::getenv("TARNOVEL_TEST_DPI");
-    return asked != nullptr ? std::atoi(asked) : 96;
+    return asked != nullptr ? static_cast<int>(std::strtol(asked, nullptr, 10)) : 96;
 }
 
 TEST_F(Form1Window, LayoutAtTheScreensDpi) {

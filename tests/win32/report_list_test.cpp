@@ -20,7 +20,6 @@ namespace D = forms::Form1;
 using tarnovel::testing::ClipboardText;
 using tarnovel::testing::PressWithCtrl;
 using tarnovel::testing::PumpMessages;
-using tarnovel::testing::RunLoop;
 using tarnovel::testing::SetClipboardText;
 using tarnovel::testing::ShownToolTip;
 using tarnovel::testing::StatusText;

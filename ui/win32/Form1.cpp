@@ -163,7 +163,8 @@ bool Form1::PreTranslate(MSG& message) {
     if (message.message == WM_SYSCHAR) {
         const wchar_t key = Win32Forms::AccessKeyOf(message.wParam);
         if (IsMenuAccessKey(key)) {
-            ::SendMessageW(Handle(), WM_SYSCOMMAND, SC_KEYMENU, message.wParam);
+            ::SendMessageW(Handle(), WM_SYSCOMMAND, SC_KEYMENU,
+                           static_cast<LPARAM>(message.wParam));
             return true;
         }
         if (const forms::Control* target = AccessKeyTarget(key)) {
@@ -365,15 +366,16 @@ LRESULT CALLBACK Form1::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM 
     if (message == WM_MOUSEMOVE) {
         reinterpret_cast<Form1*>(self)->OnListMouseMove(
             {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    } else if (message == WM_KEYDOWN && reinterpret_cast<Form1*>(self)->OnListKey(wParam)) {
-        return 0;
-    } else if (message == WM_CHAR && ::GetKeyState(VK_CONTROL) < 0 &&
-               std::any_of(std::begin(forms::kListKeys), std::end(forms::kListKeys),
-                           [wParam](const forms::ListKey& key) {
-                               // The character that Ctrl and a letter make: 1 for A.
-                               return wParam == static_cast<WPARAM>(key.letter - 'A' + 1);
-                           })) {
-        // Taken by the key already; the list would look for a row starting with it.
+    } else if ((message == WM_KEYDOWN && reinterpret_cast<Form1*>(self)->OnListKey(wParam)) ||
+               // The character of a key taken already: the list would look for a row
+               // starting with it.
+               (message == WM_CHAR && ::GetKeyState(VK_CONTROL) < 0 &&
+                std::any_of(std::begin(forms::kListKeys), std::end(forms::kListKeys),
+                            [wParam](const forms::ListKey& key) {
+                                // The character that Ctrl and a letter make: 1 for A.
+                                const int character = key.letter - 'A' + 1;
+                                return wParam == static_cast<WPARAM>(character);
+                            }))) {
         return 0;
     } else if (message == WM_NCDESTROY) {
         ::RemoveWindowSubclass(list, &Form1::ListProc, 0);
@@ -576,8 +578,10 @@ LRESULT Form1::OnNotify(const NMHDR& header) {
 // Bold and coloured cells; a cell with neither keeps the list's font and the system's
 // colours.
 LRESULT Form1::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
+    // Each stage names what it asks for, though CDRF_NOTIFYSUBITEMDRAW is the same bits as
+    // CDRF_NOTIFYITEMDRAW.
     switch (draw.nmcd.dwDrawStage) {
-        case CDDS_PREPAINT:
+        case CDDS_PREPAINT:  // NOLINT(bugprone-branch-clone)
             return CDRF_NOTIFYITEMDRAW;
         case CDDS_ITEMPREPAINT:
             return CDRF_NOTIFYSUBITEMDRAW;
