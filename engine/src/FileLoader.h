@@ -101,6 +101,9 @@ struct LoaderSeams {
     // The same on Windows, in place of each ReadFile, with the file's handle: the bytes read,
     // or -1 for a failure, whose reason GetLastError then gives.
     std::ptrdiff_t (*readHandle)(void* file, void* buffer, std::size_t count) = nullptr;
+    // Called in place of the clock that times each piece read into huge pages on Linux: the
+    // reading thread's processor time, in seconds.
+    double (*readingSeconds)() = nullptr;
     // Called with the path after its type is known and before it is opened.
     void (*beforeOpen)(const char* path) = nullptr;
     // A folder read in place of / for what the system says about its memory

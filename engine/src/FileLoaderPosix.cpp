@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 #include <utility>
 
@@ -34,9 +34,12 @@ constexpr std::size_t kMappedFrom = kHugePage;
 // is in pieces the faulting process compacts it first, and on a virtual machine that hands
 // free blocks back to its host (free page reporting) each block is faulted in again there.
 // Either can make a piece far slower than small pages would read it; from the first such
-// piece the rest of the buffer is given small pages. Measured (bench/RESULTS.md): the calm
-// 1 GiB scan is unchanged, and the slowest after memory pressure went from 2.1 s to 0.6 s,
-// about a small-page read: huge pages that stall cost several times what small ones do.
+// piece the rest of the buffer is given small pages. A piece is timed by the processor time
+// of the thread reading it, which the compaction and the faults are charged to, so that
+// waiting for a core on a busy machine, or for a disk, is never taken for such a wait. Measured
+// (bench/RESULTS.md): the calm 1 GiB scan is unchanged, and the slowest after memory pressure went
+// from 2.1 s to 0.6 s, about a small-page read: huge pages that stall cost several times what small
+// ones do.
 constexpr std::size_t kTimedPiece = std::size_t{32} << 20;
 // What a read into small pages reaches here (a 1 GiB file in 0.53-0.58 s): a piece read
 // more slowly than this into huge pages has waited for them.
@@ -152,6 +155,16 @@ bool InMapping(ScanBuffer& content, const char* buffer) {
     return content.Capacity() >= kMappedFrom && at >= start && at < start + content.Capacity();
 }
 
+// The processor time this thread has had, its time in the kernel included.
+double ThreadSeconds() {
+    if (loaderSeams.readingSeconds != nullptr) {
+        return loaderSeams.readingSeconds();
+    }
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 ReadOutcome ReadSome(void* file, char* buffer, std::size_t count) {
     OpenFile& open = *static_cast<OpenFile*>(file);
     const bool timed = !open.smallPages && InMapping(*open.content, buffer);
@@ -159,7 +172,7 @@ ReadOutcome ReadSome(void* file, char* buffer, std::size_t count) {
         count = std::min(count, kTimedPiece);
     }
     for (;;) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         const ssize_t got = loaderSeams.read != nullptr ? loaderSeams.read(open.fd, buffer, count)
                                                         : read(open.fd, buffer, count);
         if (got < 0 && errno == EINTR) {
@@ -168,8 +181,8 @@ ReadOutcome ReadSome(void* file, char* buffer, std::size_t count) {
         if (got < 0) {
             return {0, SystemReason(errno)};
         }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        if (timed && took.count() > static_cast<double>(got) / kSmallPageBytesPerSecond) {
+        const double took = ThreadSeconds() - start;
+        if (timed && took > static_cast<double>(got) / kSmallPageBytesPerSecond) {
             // The advice goes on the whole buffer, which so stays one mapping that mremap
             // can grow; the huge pages already read into stay as they are.
 #ifdef MADV_NOHUGEPAGE

@@ -14,14 +14,12 @@
 
 #include <bitset>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ExpectedReport.h"
@@ -554,16 +552,16 @@ std::string PageAdvice(const void* address) {
     return "";
 }
 
-// Reads as the system does, the first read only after a pause far longer than small pages
-// would have taken over it: a read that waited for huge pages.
-std::ptrdiff_t StalledRead(int fd, void* buffer, std::size_t count) {
-    static int calls = 0;
-    if (count == 0) {
-        calls = 0;  // a new file
-    } else if (calls++ == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    return read(fd, buffer, count);
+// The reading thread's processor time as the loader sees it: it never moves, or the first
+// read of a file alone takes 300 ms of it, far longer than small pages would have taken
+// over that read (a read that compacted memory for huge pages, which the reader pays for).
+// Waiting for a core or a disk is no processor time, so a busy machine never looks so.
+int readingClockCalls = 0;
+double NoTimePasses() {
+    return 0;
+}
+double FirstReadStalls() {
+    return readingClockCalls++ == 0 ? 0.0 : 0.3;
 }
 
 // A large file is read into huge pages while they come quickly; once one piece of it has
@@ -575,8 +573,6 @@ TEST_F(LoaderSeamsTest, HugePagesOnlyWhileTheyComeQuickly) {
     content.replace(content.size() - 4, 4, "UPX!");
     const auto path = dir.Write("large.exe", content);
     const std::size_t late = content.size() - (std::size_t{1} << 20);
-    // Quick reads keep huge pages throughout. A busy machine may hold up one read for
-    // as long as a stall, so one load of three that keeps them is enough.
     {
         tarnovel::detail::ScanBuffer probe;
         ASSERT_TRUE(probe.Allocate(content.size()));
@@ -584,20 +580,24 @@ TEST_F(LoaderSeamsTest, HugePagesOnlyWhileTheyComeQuickly) {
             GTEST_SKIP() << "the system takes no advice on huge pages";
         }
     }
-    std::string quick;
-    for (int attempt = 0; attempt < 3 && quick != "hg"; ++attempt) {
+    const struct {
+        const char* name;
+        double (*clock)();
+        const char* advice;
+    } cases[] = {
+        {"quick reads keep huge pages", NoTimePasses, "hg"},
+        {"after a stalled read the rest has small pages", FirstReadStalls, "nh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        readingClockCalls = 0;
+        loaderSeams.readingSeconds = c.clock;
         auto loaded = tarnovel::detail::LoadWholeFile(path.string());
+        loaderSeams.readingSeconds = nullptr;
         ASSERT_FALSE(loaded.failure);
-        quick = PageAdvice(loaded.content.Data() + late);
+        EXPECT_TRUE(loaded.content.View() == content);
+        EXPECT_EQ(PageAdvice(loaded.content.Data() + late), c.advice);
     }
-    EXPECT_EQ(quick, "hg");
-    StalledRead(-1, nullptr, 0);
-    loaderSeams.read = StalledRead;
-    auto stalled = tarnovel::detail::LoadWholeFile(path.string());
-    loaderSeams.read = nullptr;
-    ASSERT_FALSE(stalled.failure);
-    EXPECT_TRUE(stalled.content.View() == content);
-    EXPECT_EQ(PageAdvice(stalled.content.Data() + late), "nh");
 }
 #endif
 
