@@ -35,6 +35,19 @@ ScanBuffer::~ScanBuffer() {
     Release();
 }
 
+bool ScanBuffer::CopyInto(std::size_t capacity) {
+    ScanBuffer larger;
+    if (!larger.Allocate(capacity)) {
+        return false;
+    }
+    if (data_ != nullptr && capacity_ != 0) {
+        std::memcpy(larger.data_, data_, capacity_);
+    }
+    larger.size_ = size_;
+    *this = std::move(larger);
+    return true;
+}
+
 bool AllocateContent(ScanBuffer& content, std::size_t capacity, std::size_t room) {
     if (loaderSeams.allocate != nullptr && !loaderSeams.allocate(capacity)) {
         return false;

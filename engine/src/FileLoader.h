@@ -38,6 +38,9 @@ class ScanBuffer {
 
   private:
     void Release() noexcept;
+    // Lengthen's way where the system cannot grow the block where it is: a new block of
+    // capacity bytes, the bytes copied into it.
+    [[nodiscard]] bool CopyInto(std::size_t capacity);
 
     char* data_ = nullptr;
     std::size_t capacity_ = 0;

@@ -8,10 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <system_error>
-#include <utility>
 
 #include "FileLoader.h"
 
@@ -111,16 +109,7 @@ bool ScanBuffer::Lengthen(std::size_t capacity) {
         capacity_ = capacity;
         return true;
     }
-    ScanBuffer larger;
-    if (!larger.Allocate(capacity)) {
-        return false;
-    }
-    if (data_ != nullptr && capacity_ != 0) {
-        std::memcpy(larger.data_, data_, capacity_);
-    }
-    larger.size_ = size_;
-    *this = std::move(larger);
-    return true;
+    return CopyInto(capacity);
 }
 
 void ScanBuffer::Release() noexcept {

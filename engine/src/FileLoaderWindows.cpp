@@ -2,12 +2,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <utility>
 
 #include "FileLoader.h"
 #include "WideText.h"
@@ -47,16 +45,7 @@ bool ScanBuffer::Lengthen(std::size_t capacity) {
         capacity_ = capacity;
         return true;
     }
-    ScanBuffer larger;
-    if (!larger.Allocate(capacity)) {
-        return false;
-    }
-    if (data_ != nullptr && capacity_ != 0) {
-        std::memcpy(larger.data_, data_, capacity_);
-    }
-    larger.size_ = size_;
-    *this = std::move(larger);
-    return true;
+    return CopyInto(capacity);
 }
 
 void ScanBuffer::Release() noexcept {
