@@ -1,6 +1,8 @@
 // The keyboard's table of behaviours (tests/forms/Behaviours.h), driven through Qt Test's
 // key events in the real windows. The file dialog and the message box really come up, as
-// modal windows of their own that take the focus, and are answered from a timer.
+// modal windows of their own that take the focus, and are answered from a timer. On an
+// AT-SPI bus (tests/qt/with-accessibility-bus) a client listens to the focus all along, as
+// a screen reader does, and the rows that choose a file are run.
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
@@ -58,6 +60,8 @@ class BehaviourTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void everyRowOfTheTable_data();
@@ -88,7 +92,25 @@ class BehaviourTest : public QObject {
     // Where a row answers the file dialog with a file: its whole path.
     QString chosenFile;
     QTemporaryDir folder;
+    QProcess listener;
 };
+
+void BehaviourTest::initTestCase() {
+    if (qEnvironmentVariableIsSet("TARNOVEL_ACCESSIBILITY_SESSION")) {
+        // With a client listening, Qt's bridge hands each key to the bus first and takes it
+        // back once the bus answers, which delays it past events that would otherwise come
+        // after it.
+        listener.start(QStringLiteral(TARNOVEL_ATSPI_LISTEN),
+                       {QString::number(QCoreApplication::applicationPid()),
+                        QStringLiteral("object:state-changed:focused")});
+        QVERIFY(QTest::qWaitFor([this] { return listener.canReadLine(); }, 30000));
+    }
+}
+
+void BehaviourTest::cleanupTestCase() {
+    listener.kill();
+    listener.waitForFinished(5000);
+}
 
 void BehaviourTest::init() {
     QApplication::setQuitOnLastWindowClosed(false);
@@ -144,7 +166,7 @@ void BehaviourTest::ReachByTab(B::Window window, const forms::Control& control) 
     const forms::Control* before = at == order.begin() ? order.back() : *std::prev(at);
     Widget(window, *before)->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), Widget(window, control));
+    QTRY_COMPARE(QApplication::focusWidget(), Widget(window, control));
 }
 
 void BehaviourTest::Send(const B::Input& input) {
@@ -191,6 +213,10 @@ void BehaviourTest::LeaveMenus() {
 void BehaviourTest::everyRowOfTheTable_data() {
     QTest::addColumn<int>("row");
     for (std::size_t index = 0; index < std::size(B::kBehaviours); ++index) {
+        if (listener.state() != QProcess::NotRunning &&
+            B::kBehaviours[index].expect.shown != B::Shown::FileChosen) {
+            continue;
+        }
         QTest::newRow(B::kBehaviours[index].name.data()) << static_cast<int>(index);
     }
 }
@@ -283,7 +309,7 @@ void BehaviourTest::everyRowOfTheTable() {
 
     QTRY_COMPARE(QApplication::activeWindow(), Window(expect.window));
     QWidget* focused = Widget(expect.window, *expect.focus);
-    QCOMPARE(QApplication::focusWidget(), focused);
+    QTRY_COMPARE(QApplication::focusWidget(), focused);
     // The focused control as it is drawn, against the same control without the focus.
     QApplication::processEvents();
     const QImage marked = focused->grab().toImage();

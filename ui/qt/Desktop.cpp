@@ -61,6 +61,20 @@ bool PressButtonOfKey(const QWidget* window, const forms::Form& form, QObject* w
     return false;
 }
 
+void TakeActivationGivenMeanwhile(QWidget* window) {
+    if (window->windowHandle() != nullptr &&
+        QGuiApplication::focusWindow() == window->windowHandle() &&
+        QApplication::activeWindow() != window && QApplication::activePopupWidget() == nullptr) {
+        // The window layer's own activation, which the widgets passed over. A request to the
+        // window manager changes nothing: it has given the window the focus already, and
+        // tells nothing new.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QApplication::setActiveWindow(window);
+        QT_WARNING_POP
+    }
+}
+
 void GiveFocus(QWidget* control) {
     control->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     control->setFocus(Qt::OtherFocusReason);

@@ -23,6 +23,14 @@ bool PressButtonOfKey(const QWidget* window, const forms::Form& form, QObject* w
 // the keyboard has moved the focus in that window.
 void GiveFocus(QWidget* control);
 
+// Qt's widgets take no activation that comes while a popup of theirs is open, taking it for
+// a late one, and Qt's window layer, which took it, does not tell it again once the popup
+// is gone. A file dialog closed while its completion list is still up (as it is where a
+// screen reader's bus holds back the Enter that closes it) so leaves the window the desktop
+// has focused without the active window's part: Tab and typing go nowhere. Gives window
+// that part where the desktop has focused it and no popup is open.
+void TakeActivationGivenMeanwhile(QWidget* window);
+
 // The window manager frames a window only once it is shown, so a window centred before
 // that sits lower by half its title bar. Centres window on the primary screen again, frame
 // included, as soon as its frame is known; once only, and not at all where the platform

@@ -249,6 +249,8 @@ void Form1::ShowFileName(const FileNames::FileName& file) {
 
 void Form1::Command1_Click() {
     const QString chosen = chooseFile_(this, cmdgFileName_, Text(D::kBrowseFilter));
+    // The dialog's completion list may have outlived it, and with it the activation.
+    Desktop::TakeActivationGivenMeanwhile(this);
     if (!chosen.isEmpty()) {
         cmdgFileName_ = chosen;
         cmdgFileBytes_ = FileNames::ChosenFile(chosen);
