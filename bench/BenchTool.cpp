@@ -258,20 +258,32 @@ int Load(const char* path, bool huge) {
     return sample == 256 ? 1 : 0;
 }
 
+// Starts a child process running command; its id, or -1 (said on stderr) where none starts.
+pid_t StartChild(char** command) {
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+    } else if (child == 0) {
+        execvp(command[0], command);
+        std::perror(command[0]);
+        _exit(127);
+    }
+    return child;
+}
+
+// A child's wait status as a shell gives it: its exit status, or 128 and the signal.
+int ShellStatus(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Times a child process as the kernel accounts for it: on a machine other programs share,
 // the processor time a process used is what it would take alone, where its wall time also
 // holds the moments the core was given to another process.
 int RunTimed(const char* resultPath, char** command) {
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
+    const pid_t child = StartChild(command);
     if (child < 0) {
-        std::perror("fork");
         return 1;
-    }
-    if (child == 0) {
-        execvp(command[0], command);
-        std::perror(command[0]);
-        _exit(127);
     }
     int status = 0;
     rusage usage{};
@@ -292,7 +304,7 @@ int RunTimed(const char* resultPath, char** command) {
     }
     std::fprintf(result, "%lld %lld %ld %d\n", static_cast<long long>(wall),
                  micros(usage.ru_utime) + micros(usage.ru_stime), usage.ru_maxrss,
-                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+                 ShellStatus(status));
     return std::fclose(result) == 0 ? 0 : 1;
 }
 
@@ -348,22 +360,16 @@ std::size_t FreeInHugePageBlocks() {
 
 // Waits for a child process running command; its exit status, as a shell gives it.
 int RunChild(char** command) {
-    const pid_t child = fork();
+    const pid_t child = StartChild(command);
     if (child < 0) {
-        std::perror("fork");
         return 1;
-    }
-    if (child == 0) {
-        execvp(command[0], command);
-        std::perror(command[0]);
-        _exit(127);
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child) {
         std::perror("waitpid");
         return 1;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return ShellStatus(status);
 }
 
 // Memory as a desktop's is after programs took and gave back small pages for a long
