@@ -175,6 +175,11 @@ class Listener {
     ~Listener() { Stop(); }
 
     [[nodiscard]] bool Listening() const { return listening_; }
+    // Waits until the listener has printed text, at most ms: events reach it through the
+    // bus, later than the key that caused them on a busy machine.
+    bool Heard(const QByteArray& text, int ms = 10000) {
+        return QTest::qWaitFor([&] { return process_.peek(1 << 20).contains(text); }, ms);
+    }
     // What came until now, after the events in flight have had a moment to arrive.
     QList<QJsonObject> Stop() {
         QTest::qWait(500);
@@ -376,6 +381,7 @@ void ScreenReaderTest::theListsRowsReadAsTheirOptionAndStatus() {
     listView->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), listView);
     QTest::keyClick(listView, Qt::Key_Down);
+    listener.Heard("UPX, Yes");
     QList<QJsonObject> focused;
     for (const QJsonObject& event : listener.Stop()) {
         if (event.value(QStringLiteral("detail1")).toInt() == 1) {
